@@ -1,0 +1,19 @@
+#pragma once
+// Construction and basic conversion test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CConstructorDefaultTest)
+UT_DECLARE_TEST_CASE(CConstructorWithCssTest)
+UT_DECLARE_TEST_CASE(CWriteEmptyIPsTest)
+UT_DECLARE_TEST_CASE(CConvertValidHtmlTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithParagraphsTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithTablesTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithImagesTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlSpecialCharsTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlNestedElementsTest)
+UT_DECLARE_TEST_CASE(CConvertEmptyHtmlTest)
+UT_DECLARE_TEST_CASE(CConvertMalformedHtmlTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithLatexTest)
+UT_DECLARE_TEST_CASE(CConvertMultipleSectionsTest)
+UT_DECLARE_TEST_CASE(CConvertFileNotFoundTest)

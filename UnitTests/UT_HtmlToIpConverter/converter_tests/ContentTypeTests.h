@@ -1,0 +1,12 @@
+#pragma once
+// Content-type conversion test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CConvertHtmlWithCssStylesTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithComplexTableTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithMixedContentTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithListsTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithHeadingsTest)
+UT_DECLARE_TEST_CASE(CConvertHtmlWithLineBreaksTest)
+UT_DECLARE_TEST_CASE(CConvertMultipleFilesSequentiallyTest)

@@ -1,0 +1,12 @@
+#pragma once
+// State files test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CFirstRunCreatesNewStateTest)
+UT_DECLARE_TEST_CASE(CSecondRunAppendsToExistingTest)
+UT_DECLARE_TEST_CASE(CNewInstanceRecoversStateTest)
+UT_DECLARE_TEST_CASE(CGuidPersistenceAcrossInstancesTest)
+UT_DECLARE_TEST_CASE(CWriteEmptyIPsPreservesHeaderTest)
+UT_DECLARE_TEST_CASE(CMissingBinaryButExistingHeaderTest)
+UT_DECLARE_TEST_CASE(CCorruptedHeaderFileHandlingTest)

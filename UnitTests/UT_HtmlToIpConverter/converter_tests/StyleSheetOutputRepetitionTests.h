@@ -1,0 +1,17 @@
+#pragma once
+// Robustness: style sheets, output paths, repetition test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CMissingCssFileTest)
+UT_DECLARE_TEST_CASE(CEmptyCssFileTest)
+UT_DECLARE_TEST_CASE(CInvalidCssPathTest)
+UT_DECLARE_TEST_CASE(CCssWithMultipleRulesTest)
+UT_DECLARE_TEST_CASE(CCssChangeBetweenInstancesTest)
+UT_DECLARE_TEST_CASE(CEmptyOutputPathTest)
+UT_DECLARE_TEST_CASE(CZeroSectionNumberTest)
+UT_DECLARE_TEST_CASE(CHtmlWithOnlyWhitespaceTest)
+UT_DECLARE_TEST_CASE(CHtmlWithDeepNestingTest)
+UT_DECLARE_TEST_CASE(CMultipleConverterInstancesParallelTest)
+UT_DECLARE_TEST_CASE(CRapidSuccessiveConversionsTest)
+UT_DECLARE_TEST_CASE(CSameOutputFileTwiceTest)

@@ -1,0 +1,10 @@
+#pragma once
+// Unit mappings test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CSetUnitMappingsEmptyMapTest)
+UT_DECLARE_TEST_CASE(CSetUnitMappingsWithEntriesTest)
+UT_DECLARE_TEST_CASE(CConvertAfterSetUnitMappingsTest)
+UT_DECLARE_TEST_CASE(CSetUnitMappingsAllConversionMapTypesTest)
+UT_DECLARE_TEST_CASE(CSetUnitMappingsBetweenConvertsTest)

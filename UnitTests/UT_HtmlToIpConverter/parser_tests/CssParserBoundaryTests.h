@@ -1,0 +1,13 @@
+#pragma once
+// CssParser boundaries test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CCssParserVeryLongSelectorTest)
+UT_DECLARE_TEST_CASE(CCssParserManyRulesTest)
+UT_DECLARE_TEST_CASE(CCssParserWidthBoundariesTest)
+UT_DECLARE_TEST_CASE(CCssParserParseAlignmentTest)
+UT_DECLARE_TEST_CASE(CCssParserMultiplePropertiesTest)
+UT_DECLARE_TEST_CASE(CCssParserCaseInsensitiveTest)
+UT_DECLARE_TEST_CASE(CCssParserWhitespaceHandlingTest)
+UT_DECLARE_TEST_CASE(CCssParserEmptySelectorTest)

@@ -1,0 +1,14 @@
+#pragma once
+// CssParser core test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CCssParserLoadTest)
+UT_DECLARE_TEST_CASE(CCssParserGetValueTest)
+UT_DECLARE_TEST_CASE(CCssParserGetWidthTest)
+UT_DECLARE_TEST_CASE(CCssParserGetAlignmentTest)
+UT_DECLARE_TEST_CASE(CCssParserMultipleSelectorsTest)
+UT_DECLARE_TEST_CASE(CCssParserCommentsTest)
+UT_DECLARE_TEST_CASE(CCssParserNestedSelectorsTest)
+UT_DECLARE_TEST_CASE(CCssParserInvalidCssTest)
+UT_DECLARE_TEST_CASE(CCssParserMissingFileTest)

@@ -1,0 +1,13 @@
+#pragma once
+// LatexEquationParser test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CLatexParserBasicTest)
+UT_DECLARE_TEST_CASE(CLatexParserWithMetadataTest)
+UT_DECLARE_TEST_CASE(CLatexParserEmptyInputTest)
+UT_DECLARE_TEST_CASE(CLatexParserComplexFormulaTest)
+UT_DECLARE_TEST_CASE(CLatexParserWithKeyTest)
+UT_DECLARE_TEST_CASE(CLatexParserSpecialSymbolsTest)
+UT_DECLARE_TEST_CASE(CLatexParserVeryLongFormulaTest)
+UT_DECLARE_TEST_CASE(CLatexParserInvalidLatexTest)

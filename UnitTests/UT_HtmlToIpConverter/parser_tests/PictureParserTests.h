@@ -1,0 +1,10 @@
+#pragma once
+// PictureParser test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CPictureParserEmptyInputTest)
+UT_DECLARE_TEST_CASE(CPictureParserSetUnitMappingsEmptyMapTest)
+UT_DECLARE_TEST_CASE(CPictureParserSetUnitMappingsPopulatedTest)
+UT_DECLARE_TEST_CASE(CPictureParserSetUnitMappingsOverwriteTest)
+UT_DECLARE_TEST_CASE(CPictureParserSetUnitMappingsAllTypesTest)

@@ -1,0 +1,16 @@
+#pragma once
+// TableParser test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CTableParserBasicTest)
+UT_DECLARE_TEST_CASE(CTableParserWithHeaderTest)
+UT_DECLARE_TEST_CASE(CTableParserWithCaptionTest)
+UT_DECLARE_TEST_CASE(CTableParserMultipleRowsTest)
+UT_DECLARE_TEST_CASE(CTableParserEmptyTableTest)
+UT_DECLARE_TEST_CASE(CTableParserColspanRowspanTest)
+UT_DECLARE_TEST_CASE(CTableParserNestedTablesTest)
+UT_DECLARE_TEST_CASE(CTableParserManyRowsTest)
+UT_DECLARE_TEST_CASE(CTableParserManyColumnsTest)
+UT_DECLARE_TEST_CASE(CTableParserMalformedTableTest)
+UT_DECLARE_TEST_CASE(CTableParserMissingCellsTest)

@@ -1,0 +1,15 @@
+#pragma once
+// TextParser test cases.
+
+#include "TestCaseSupport.h"
+
+UT_DECLARE_TEST_CASE(CTextParserBasicTest)
+UT_DECLARE_TEST_CASE(CTextParserHtmlEntitiesTest)
+UT_DECLARE_TEST_CASE(CTextParserFormattingTest)
+UT_DECLARE_TEST_CASE(CTextParserNestedTagsTest)
+UT_DECLARE_TEST_CASE(CTextParserSpecialCharsTest)
+UT_DECLARE_TEST_CASE(CTextParserUnicodeTest)
+UT_DECLARE_TEST_CASE(CTextParserVeryLongTextTest)
+UT_DECLARE_TEST_CASE(CTextParserMalformedHtmlTest)
+UT_DECLARE_TEST_CASE(CTextParserNestedFormattingTest)
+UT_DECLARE_TEST_CASE(CTextParserUnclosedTagsTest)

@@ -1,0 +1,192 @@
+#include "common/Unicode.h"
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        constexpr char32_t kReplacement = 0xFFFD;
+
+        bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+        void AppendUtf8(std::string& out, char32_t cp)
+        {
+            if (cp < 0x80)
+            {
+                out.push_back(static_cast<char>(cp));
+            }
+            else if (cp < 0x800)
+            {
+                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+            else if (cp < 0x10000)
+            {
+                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+            else
+            {
+                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+        }
+
+        void AppendUnit16Le(std::string& out, unsigned unit)
+        {
+            out.push_back(static_cast<char>(unit & 0xFF));
+            out.push_back(static_cast<char>((unit >> 8) & 0xFF));
+        }
+
+        std::wstring FromUtf16(std::string_view bytes, bool littleEndian)
+        {
+            std::wstring out;
+            out.reserve(bytes.size() / 2);
+            const std::size_t units = bytes.size() / 2;
+            auto unitAt = [&](std::size_t i) -> char32_t {
+                const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+                const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+                return littleEndian ? (b0 | (b1 << 8)) : ((b0 << 8) | b1);
+            };
+            for (std::size_t i = 0; i < units; ++i)
+            {
+                char32_t u = unitAt(i);
+                if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units)
+                {
+                    char32_t low = unitAt(i + 1);
+                    if (low >= 0xDC00 && low <= 0xDFFF)
+                    {
+                        AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                        ++i;
+                        continue;
+                    }
+                }
+                AppendCodePoint(out, IsSurrogate(u) ? kReplacement : u);
+            }
+            if (bytes.size() % 2 != 0)
+                AppendCodePoint(out, kReplacement);
+            return out;
+        }
+    }
+
+    void AppendCodePoint(std::wstring& out, char32_t cp)
+    {
+        if (cp > 0x10FFFF || IsSurrogate(cp))
+            cp = kReplacement;
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (cp > 0xFFFF)
+            {
+                cp -= 0x10000;
+                out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+                out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+                return;
+            }
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+    }
+
+    char32_t NextCodePoint(std::wstring_view text, std::size_t& pos)
+    {
+        char32_t cp = static_cast<char32_t>(text[pos++]);
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            cp &= 0xFFFF;
+            if (cp >= 0xD800 && cp <= 0xDBFF && pos < text.size())
+            {
+                char32_t low = static_cast<char32_t>(text[pos]) & 0xFFFF;
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                {
+                    ++pos;
+                    return 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+            }
+        }
+        if (cp > 0x10FFFF || IsSurrogate(cp))
+            return kReplacement;
+        return cp;
+    }
+
+    std::string ToUtf8(std::wstring_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t pos = 0; pos < text.size();)
+            AppendUtf8(out, NextCodePoint(text, pos));
+        return out;
+    }
+
+    std::wstring FromUtf8(std::string_view bytes)
+    {
+        std::wstring out;
+        out.reserve(bytes.size());
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* end = p + bytes.size();
+        while (p < end)
+        {
+            const unsigned char c = *p;
+            if (c < 0x80)
+            {
+                out.push_back(static_cast<wchar_t>(c));
+                ++p;
+                continue;
+            }
+            int extra;
+            char32_t cp;
+            char32_t min;
+            if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
+            else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
+            else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
+            else
+            {
+                AppendCodePoint(out, kReplacement);
+                ++p;
+                continue;
+            }
+            // A maximal valid prefix counts as one error (as the WHATWG decoder does).
+            const unsigned char* q = p + 1;
+            int got = 0;
+            while (got < extra && q < end && (*q & 0xC0) == 0x80)
+            {
+                cp = (cp << 6) | (*q & 0x3F);
+                ++q;
+                ++got;
+            }
+            if (got < extra || cp < min || cp > 0x10FFFF || IsSurrogate(cp))
+            {
+                AppendCodePoint(out, kReplacement);
+                p = (got == 0) ? p + 1 : q;
+                continue;
+            }
+            AppendCodePoint(out, cp);
+            p = q;
+        }
+        return out;
+    }
+
+    std::string ToUtf16Le(std::wstring_view text)
+    {
+        std::string out;
+        out.reserve(text.size() * 2);
+        for (std::size_t pos = 0; pos < text.size();)
+        {
+            char32_t cp = NextCodePoint(text, pos);
+            if (cp > 0xFFFF)
+            {
+                cp -= 0x10000;
+                AppendUnit16Le(out, 0xD800 + static_cast<unsigned>(cp >> 10));
+                AppendUnit16Le(out, 0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+            }
+            else
+            {
+                AppendUnit16Le(out, static_cast<unsigned>(cp));
+            }
+        }
+        return out;
+    }
+
+    std::wstring FromUtf16Le(std::string_view bytes) { return FromUtf16(bytes, true); }
+    std::wstring FromUtf16Be(std::string_view bytes) { return FromUtf16(bytes, false); }
+}

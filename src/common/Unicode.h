@@ -1,0 +1,25 @@
+#pragma once
+// Conversions between the library's wide strings and byte encodings. They work
+// for either width of wchar_t: UTF-16 (Windows) or UTF-32 (elsewhere).
+// Invalid input becomes U+FFFD; nothing throws but std::bad_alloc.
+
+#include <string>
+#include <string_view>
+
+namespace HtmlToIp::detail
+{
+    std::string ToUtf8(std::wstring_view text);
+    std::wstring FromUtf8(std::string_view bytes);
+
+    // UTF-16 code units as little-endian bytes, without a byte-order mark.
+    std::string ToUtf16Le(std::wstring_view text);
+    std::wstring FromUtf16Le(std::string_view bytes);
+    std::wstring FromUtf16Be(std::string_view bytes);
+
+    // Appends one code point as wide characters (a surrogate pair where needed).
+    void AppendCodePoint(std::wstring& out, char32_t codePoint);
+
+    // Reads the code point at text[pos] (joining a surrogate pair where wchar_t
+    // is 16 bits) and advances pos past it.
+    char32_t NextCodePoint(std::wstring_view text, std::size_t& pos);
+}
