@@ -1,0 +1,6 @@
+#pragma once
+// The runner program: command line in, results out.
+namespace utb
+{
+    int RunMain(int argc, char** argv);
+}
