@@ -19,6 +19,7 @@ foreach(_ut_line IN LISTS _ut_lines)
     add_test("${_ut_prefix}${_ut_id}" "${_ut_runner}" --filter "${_ut_id}" ${_ut_args} "${_ut_module}")
     set_tests_properties("${_ut_prefix}${_ut_id}" PROPERTIES
       LABELS suite
+      SKIP_REGULAR_EXPRESSION "0 passed, 0 failed, 1 skipped"
       FAIL_REGULAR_EXPRESSION "0 passed, 0 failed, 0 skipped")
   endif()
 endforeach()

@@ -26,7 +26,9 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/tmp/htmltoip-setup-apt.log 2>&1 || {
+      cat /tmp/htmltoip-setup-apt.log >&2; echo "setup: apt-get install failed" >&2; exit 1; }
 fi
 
 if [ ! -f "$pugi_dir/src/pugixml.cpp" ]; then

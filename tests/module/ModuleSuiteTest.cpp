@@ -1,0 +1,170 @@
+// The test module's entry point and suite, checked from outside as a runner
+// sees them: the suite's order and descriptions against the table of test
+// cases, independent suites per call, the framework requirement of the two
+// tests that ask for one, and the module's exported symbols.
+#include "Platform.h"
+#include "SuiteRunner.h"
+
+#include <UnitTestBase/UnitTestBase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    struct ExpectedCase
+    {
+        int row;
+        std::string id, name, unit;
+    };
+
+    std::vector<ExpectedCase> LoadExpected()
+    {
+        std::vector<ExpectedCase> cases;
+        std::ifstream in(EXPECTED_SUITE_PATH);
+        for (std::string line; std::getline(in, line);)
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::vector<std::string> fields;
+            std::istringstream s(line);
+            for (std::string f; std::getline(s, f, '\t');)
+                fields.push_back(f);
+            if (fields.size() == 4)
+                cases.push_back({std::stoi(fields[0]), fields[1], fields[2], fields[3]});
+        }
+        return cases;
+    }
+
+    class ModuleSuite : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            library = new utb::DynamicLibrary();
+            ASSERT_TRUE(library->open(MODULE_PATH)) << library->error();
+            getTestSuite = reinterpret_cast<GetTestSuiteFunction>(library->symbol("getTestSuite"));
+            ASSERT_NE(getTestSuite, nullptr);
+        }
+
+        static utb::DynamicLibrary* library;
+        static GetTestSuiteFunction getTestSuite;
+    };
+
+    utb::DynamicLibrary* ModuleSuite::library = nullptr;
+    GetTestSuiteFunction ModuleSuite::getTestSuite = nullptr;
+}
+
+TEST_F(ModuleSuite, HoldsEveryTestCaseOfTheTableInOrderWithItsDescription)
+{
+    const auto expected = LoadExpected();
+    ASSERT_EQ(expected.size(), 113u);
+    std::unique_ptr<TestSuite> suite(getTestSuite());
+    ASSERT_TRUE(suite);
+    ASSERT_EQ(suite->getSize(), 113u);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        auto* testCase = dynamic_cast<TestCase*>(suite->getAt(i));
+        ASSERT_NE(testCase, nullptr) << "row " << expected[i].row;
+        EXPECT_EQ(utb::DemangleTypeName(typeid(*testCase)), expected[i].id) << "row " << expected[i].row;
+        const Description* d = testCase->getDescription();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->getTestName().ToUtf8(), expected[i].name) << expected[i].id;
+        EXPECT_EQ(d->getTestedUnit().ToUtf8(), expected[i].unit) << expected[i].id;
+        EXPECT_EQ(d->getKindOfTest().ToUtf8(), "Unit test") << expected[i].id;
+        EXPECT_EQ(testCase->getAssert(), nullptr) << "the runner sets the Assert, not the module";
+        EXPECT_EQ(testCase->getFramework(), nullptr);
+    }
+    const std::string source = suite->GetSourceFilename().ToUtf8();
+    EXPECT_NE(source.find("UT_HtmlToIpConverter.cpp"), std::string::npos) << source;
+}
+
+TEST_F(ModuleSuite, EachCallBuildsAnIndependentSuite)
+{
+    std::unique_ptr<TestSuite> first(getTestSuite());
+    std::unique_ptr<TestSuite> second(getTestSuite());
+    ASSERT_NE(first.get(), second.get());
+    std::set<Test*> firstCases;
+    for (std::uint64_t i = 0; i < first->getSize(); ++i)
+        firstCases.insert(first->getAt(i));
+    for (std::uint64_t i = 0; i < second->getSize(); ++i)
+        EXPECT_EQ(firstCases.count(second->getAt(i)), 0u) << "test case " << i << " is shared";
+
+    first.reset();
+    // The second suite still works: its descriptions read back and a test runs.
+    auto cases = utb::CollectTestCases(*second);
+    ASSERT_EQ(cases.size(), 113u);
+    EXPECT_EQ(cases[100].id, "CIpParagraphStructureTest");
+    EXPECT_EQ(cases[100].name, "IpParagraph data structure");
+    auto result = utb::RunInProcess(cases[100], nullptr);
+    EXPECT_EQ(result.status(), utb::TestStatus::Passed);
+    EXPECT_EQ(result.checks.size(), 4u);
+}
+
+TEST_F(ModuleSuite, TestsThatNeedTheFrameworkFailOnceWithoutOne)
+{
+    std::unique_ptr<TestSuite> suite(getTestSuite());
+    auto cases = utb::CollectTestCases(*suite);
+    const fs::path scratch = fs::temp_directory_path() / "HtmlToIpConverter_UT";
+    for (std::size_t index : {2u, 3u})
+    {
+        auto result = utb::RunInProcess(cases[index], nullptr);
+        ASSERT_EQ(result.checks.size(), 1u) << cases[index].id;
+        EXPECT_FALSE(result.checks[0].passed);
+        EXPECT_EQ(result.checks[0].message, "Framework not available");
+        EXPECT_FALSE(fs::exists(scratch)) << cases[index].id << " created its directory anyway";
+    }
+}
+
+TEST_F(ModuleSuite, ExportsTheEntryPointAndTheHeaderDefinedMembersOnly)
+{
+    FILE* pipe = popen("nm -D -C --defined-only '" MODULE_PATH "'", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> exported;
+    char line[4096];
+    while (fgets(line, sizeof line, pipe))
+    {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // "<address> <type> <name>"; the name may contain blanks.
+        auto first = text.find(' ');
+        auto second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second != std::string::npos)
+            exported.push_back(text.substr(second + 1));
+    }
+    pclose(pipe);
+    const std::vector<std::string> allowedPrefixes = {
+        "HtmlToIp::CssParser::CssParser(", "HtmlToIp::CssParser::operator=(",
+        "HtmlToIp::PictureParser::", "HtmlToIp::LatexEquationParser::operator=(",
+        "HtmlToIp::TextParser::operator=("};
+    bool entryPoint = false;
+    for (const auto& name : exported)
+    {
+        if (name == "getTestSuite")
+        {
+            entryPoint = true;
+            continue;
+        }
+        bool allowed = false;
+        for (const auto& prefix : allowedPrefixes)
+            allowed = allowed || name.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(allowed) << "unexpected export " << name;
+    }
+    EXPECT_TRUE(entryPoint) << "getTestSuite is exported as an undecorated C symbol";
+    for (const char* member : {"HtmlToIp::CssParser::CssParser(HtmlToIp::CssParser const&)",
+                               "HtmlToIp::PictureParser::PictureParser(HtmlToIp::PictureParser&&)",
+                               "HtmlToIp::TextParser::operator=(HtmlToIp::TextParser&&)"})
+        EXPECT_NE(std::find(exported.begin(), exported.end(), member), exported.end()) << member;
+}
