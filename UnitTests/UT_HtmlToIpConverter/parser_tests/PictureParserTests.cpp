@@ -1,5 +1,15 @@
 #include "PictureParserTests.h"
 
+#include "UnitMappingTables.h"
+
+#include <HtmlToIp/IpFileComponents.h>
+#include <HtmlToIp/PictureParser.h>
+
+#include <string>
+
+using HtmlToIp::IpPicture;
+using HtmlToIp::PictureParser;
+
 CPictureParserEmptyInputTest::CPictureParserEmptyInputTest()
 {
     InitTestDescription(*this, L"PictureParser with empty input", L"PictureParser");
@@ -7,6 +17,18 @@ CPictureParserEmptyInputTest::CPictureParserEmptyInputTest()
 
 void CPictureParserEmptyInputTest::run()
 {
+    Assert& asserts = *getAssert();
+    try
+    {
+        PictureParser parser;
+        const IpPicture picture = parser.Parse(std::wstring());
+        // Either no picture at all, or bytes that come with an error text.
+        asserts.isTrue(L"Should handle empty input", picture.source.empty() || !picture.errorMessage.empty());
+    }
+    catch (...)
+    {
+        asserts.fail(L"Exception in PictureParser empty input test");
+    }
 }
 
 CPictureParserSetUnitMappingsEmptyMapTest::CPictureParserSetUnitMappingsEmptyMapTest()
@@ -16,6 +38,20 @@ CPictureParserSetUnitMappingsEmptyMapTest::CPictureParserSetUnitMappingsEmptyMap
 
 void CPictureParserSetUnitMappingsEmptyMapTest::run()
 {
+    Assert& asserts = *getAssert();
+    try
+    {
+        PictureParser parser;
+        {
+            const UnitMappingTable empty;
+            parser.SetUnitMappings(empty);
+        }
+        asserts.isTrue(true);
+    }
+    catch (...)
+    {
+        asserts.fail(L"Exception in SetUnitMappings with empty map");
+    }
 }
 
 CPictureParserSetUnitMappingsPopulatedTest::CPictureParserSetUnitMappingsPopulatedTest()
@@ -25,6 +61,21 @@ CPictureParserSetUnitMappingsPopulatedTest::CPictureParserSetUnitMappingsPopulat
 
 void CPictureParserSetUnitMappingsPopulatedTest::run()
 {
+    Assert& asserts = *getAssert();
+    try
+    {
+        UnitMappingTable table;
+        SetUnitMapping(table, L"TL_F", L"kN", 0.001, 2);
+        SetUnitMapping(table, L"TL_FL", L"kNm", 0.001, 2);
+
+        PictureParser parser;
+        parser.SetUnitMappings(table);
+        asserts.isTrue(true);
+    }
+    catch (...)
+    {
+        asserts.fail(L"Exception in SetUnitMappings with populated map");
+    }
 }
 
 CPictureParserSetUnitMappingsOverwriteTest::CPictureParserSetUnitMappingsOverwriteTest()
@@ -34,6 +85,27 @@ CPictureParserSetUnitMappingsOverwriteTest::CPictureParserSetUnitMappingsOverwri
 
 void CPictureParserSetUnitMappingsOverwriteTest::run()
 {
+    Assert& asserts = *getAssert();
+    try
+    {
+        PictureParser parser;
+
+        UnitMappingTable first;
+        SetUnitMapping(first, L"TL_F", L"kN", 0.001, 2);
+        parser.SetUnitMappings(first);
+
+        // The second table shares no key with the first; it replaces it whole.
+        UnitMappingTable second;
+        SetUnitMapping(second, L"TL_FL", L"kNm", 0.001, 3);
+        SetUnitMapping(second, L"TC_F_LL", L"MPa", 0.000001, 1);
+        parser.SetUnitMappings(second);
+
+        asserts.isTrue(true);
+    }
+    catch (...)
+    {
+        asserts.fail(L"Exception in SetUnitMappings overwrite test");
+    }
 }
 
 CPictureParserSetUnitMappingsAllTypesTest::CPictureParserSetUnitMappingsAllTypesTest()
@@ -43,4 +115,17 @@ CPictureParserSetUnitMappingsAllTypesTest::CPictureParserSetUnitMappingsAllTypes
 
 void CPictureParserSetUnitMappingsAllTypesTest::run()
 {
+    Assert& asserts = *getAssert();
+    try
+    {
+        const UnitMappingTable table = AllUnitCategoriesTable();
+
+        PictureParser parser;
+        parser.SetUnitMappings(table);
+        asserts.isTrue(true);
+    }
+    catch (...)
+    {
+        asserts.fail(L"Exception in SetUnitMappings all types test");
+    }
 }

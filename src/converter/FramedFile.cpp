@@ -1,0 +1,197 @@
+#include "converter/FramedFile.h"
+
+#include "converter/ByteCodec.h"
+#include "converter/Crc32.h"
+
+#include <random>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        constexpr std::uint32_t kFrameMagic = 0x52465049; // "IPFR"
+        constexpr std::uint32_t kFrameEndMagic = 0x45465049; // "IPFE"
+        // The ASCII name, a NUL, CR LF: the line ends catch text-mode transfers.
+        constexpr std::string_view kDocumentMagic{"IPDOC\0\r\n", 8};
+        constexpr std::string_view kLogMagic{"IPLOG\0\r\n", 8};
+
+        std::string_view MagicOf(FramedFileKind kind)
+        {
+            return kind == FramedFileKind::IpDocument ? kDocumentMagic : kLogMagic;
+        }
+    }
+
+    std::string EncodeFileHeader(const FileHeader& header)
+    {
+        ByteWriter w;
+        w.Raw(MagicOf(header.kind));
+        w.U16(header.major);
+        w.U16(header.minor);
+        w.U32(static_cast<std::uint32_t>(kFileHeaderSize));
+        w.Raw(std::string_view(reinterpret_cast<const char*>(header.documentGuid.data()), 16));
+        w.U64(static_cast<std::uint64_t>(header.createdUnixSeconds));
+        w.U32(0); // reserved
+        w.U32(Crc32(w.bytes));
+        return std::move(w.bytes);
+    }
+
+    HeaderCheck DecodeFileHeader(std::string_view bytes, FramedFileKind expected, FileHeader& header)
+    {
+        if (bytes.size() < kFileHeaderSize || bytes.substr(0, 8) != MagicOf(expected))
+            return HeaderCheck::Foreign;
+        ByteReader r(bytes.substr(0, kFileHeaderSize));
+        r.Raw(8);
+        header.kind = expected;
+        header.major = r.U16();
+        header.minor = r.U16();
+        const std::uint32_t headerSize = r.U32();
+        const std::string_view guid = r.Raw(16);
+        header.createdUnixSeconds = static_cast<std::int64_t>(r.U64());
+        r.U32();
+        const std::uint32_t crc = r.U32();
+        if (!r.ok() || crc != Crc32(bytes.substr(0, kFileHeaderSize - 4)))
+            return HeaderCheck::Foreign;
+        // A later minor version keeps this layout; a later major may not.
+        if (header.major > kFormatMajor)
+            return HeaderCheck::NewerVersion;
+        if (header.major == 0 || headerSize != kFileHeaderSize)
+            return HeaderCheck::Foreign;
+        std::copy(guid.begin(), guid.end(), reinterpret_cast<char*>(header.documentGuid.data()));
+        return HeaderCheck::Valid;
+    }
+
+    std::string EncodeFrame(std::uint16_t kind, std::string_view payload)
+    {
+        ByteWriter w;
+        w.bytes.reserve(payload.size() + kFrameOverhead);
+        w.U32(kFrameMagic);
+        w.U16(kind);
+        w.U16(0);
+        w.U64(payload.size());
+        w.Raw(payload);
+        w.U64(payload.size());
+        w.U32(Crc32(w.bytes));
+        w.U32(kFrameEndMagic);
+        return std::move(w.bytes);
+    }
+
+    std::optional<Frame> ReadFrameAt(const platform::File& file, std::uint64_t offset, std::uint64_t fileSize)
+    {
+        if (offset > fileSize || fileSize - offset < kFrameOverhead)
+            return std::nullopt;
+        std::string head(kFrameHeaderSize, '\0');
+        std::error_code ec;
+        if (file.ReadAt(offset, head.data(), head.size(), ec) != head.size())
+            return std::nullopt;
+        ByteReader r(head);
+        if (r.U32() != kFrameMagic)
+            return std::nullopt;
+        Frame frame;
+        frame.offset = offset;
+        frame.kind = r.U16();
+        r.U16();
+        const std::uint64_t length = r.U64();
+        if (length > fileSize - offset - kFrameOverhead)
+            return std::nullopt;
+        std::string rest(static_cast<std::size_t>(length) + kFrameTrailerSize, '\0');
+        if (file.ReadAt(offset + kFrameHeaderSize, rest.data(), rest.size(), ec) != rest.size())
+            return std::nullopt;
+        ByteReader t(std::string_view(rest).substr(static_cast<std::size_t>(length)));
+        const std::uint64_t repeated = t.U64();
+        const std::uint32_t crc = t.U32();
+        const std::uint32_t endMagic = t.U32();
+        if (repeated != length || endMagic != kFrameEndMagic)
+            return std::nullopt;
+        const std::uint32_t actual =
+            Crc32(std::string_view(rest).substr(0, static_cast<std::size_t>(length) + 8), Crc32(head));
+        if (actual != crc)
+            return std::nullopt;
+        frame.crc = crc;
+        frame.end = offset + kFrameOverhead + length;
+        rest.resize(static_cast<std::size_t>(length));
+        frame.payload = std::move(rest);
+        return frame;
+    }
+
+    std::optional<Frame> ReadFrameEndingAt(const platform::File& file, std::uint64_t end)
+    {
+        if (end < kFileHeaderSize + kFrameOverhead)
+            return std::nullopt;
+        char trailer[kFrameTrailerSize];
+        std::error_code ec;
+        if (file.ReadAt(end - kFrameTrailerSize, trailer, sizeof trailer, ec) != sizeof trailer)
+            return std::nullopt;
+        ByteReader r(std::string_view(trailer, sizeof trailer));
+        const std::uint64_t length = r.U64();
+        if (length > end - kFileHeaderSize - kFrameOverhead)
+            return std::nullopt;
+        auto frame = ReadFrameAt(file, end - kFrameOverhead - length, end);
+        if (!frame || frame->end != end)
+            return std::nullopt;
+        return frame;
+    }
+
+    Guid NewGuid()
+    {
+        std::random_device device;
+        std::mt19937_64 mix((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                            static_cast<std::uint64_t>(std::random_device{}()));
+        Guid guid;
+        for (std::size_t i = 0; i < guid.size(); i += 8)
+        {
+            const std::uint64_t v = mix() ^ (static_cast<std::uint64_t>(device()) << 16);
+            for (std::size_t j = 0; j < 8; ++j)
+                guid[i + j] = static_cast<std::uint8_t>(v >> (8 * j));
+        }
+        guid[6] = static_cast<std::uint8_t>((guid[6] & 0x0F) | 0x40); // version 4
+        guid[8] = static_cast<std::uint8_t>((guid[8] & 0x3F) | 0x80); // RFC 4122 variant
+        return guid;
+    }
+
+    std::wstring FormatGuid(const Guid& guid)
+    {
+        static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+        std::wstring out;
+        for (std::size_t i = 0; i < guid.size(); ++i)
+        {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                out.push_back(L'-');
+            out.push_back(kHex[guid[i] >> 4]);
+            out.push_back(kHex[guid[i] & 0x0F]);
+        }
+        return out;
+    }
+
+    std::optional<Guid> ParseGuid(std::wstring_view text)
+    {
+        Guid guid{};
+        std::size_t byte = 0;
+        int half = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            const wchar_t c = text[i];
+            if (c == L'-' && (i == 8 || i == 13 || i == 18 || i == 23))
+                continue;
+            int v;
+            if (c >= L'0' && c <= L'9')
+                v = c - L'0';
+            else if (c >= L'A' && c <= L'F')
+                v = c - L'A' + 10;
+            else if (c >= L'a' && c <= L'f')
+                v = c - L'a' + 10;
+            else
+                return std::nullopt;
+            if (byte >= guid.size())
+                return std::nullopt;
+            guid[byte] = static_cast<std::uint8_t>(half == 0 ? v << 4 : guid[byte] | v);
+            if (++half == 2)
+            {
+                half = 0;
+                ++byte;
+            }
+        }
+        if (byte != guid.size() || text.size() != 36)
+            return std::nullopt;
+        return guid;
+    }
+}

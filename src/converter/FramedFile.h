@@ -1,0 +1,80 @@
+#pragma once
+// The framing shared by IP documents and binary state files: a fixed file
+// header naming the file kind, format version and document GUID, then frames
+//
+//   u32 "IPFR" | u16 kind | u16 flags | u64 payload length | payload |
+//   u64 payload length | u32 CRC-32 of everything before it | u32 "IPFE"
+//
+// A frame is committed once it is wholly on disk with a matching CRC. The
+// trailer repeats the length so that the last frame can be found from the
+// end of the file without reading what precedes it.
+
+#include "platform/FileSystem.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace HtmlToIp::detail
+{
+    using Guid = std::array<std::uint8_t, 16>;
+
+    constexpr std::size_t kFileHeaderSize = 48;
+    constexpr std::size_t kFrameHeaderSize = 16;
+    constexpr std::size_t kFrameTrailerSize = 16;
+    constexpr std::size_t kFrameOverhead = kFrameHeaderSize + kFrameTrailerSize;
+
+    // The two kinds of framed file; their 8-byte magics differ.
+    enum class FramedFileKind
+    {
+        IpDocument,
+        StateLog,
+    };
+
+    constexpr std::uint16_t kFormatMajor = 1;
+    constexpr std::uint16_t kFormatMinor = 0;
+
+    struct FileHeader
+    {
+        FramedFileKind kind = FramedFileKind::IpDocument;
+        std::uint16_t major = kFormatMajor;
+        std::uint16_t minor = kFormatMinor;
+        Guid documentGuid{};
+        std::int64_t createdUnixSeconds = 0;
+    };
+
+    enum class HeaderCheck
+    {
+        Valid,
+        Foreign,      // not this kind of file at all (or its header is damaged)
+        NewerVersion, // a later major version this code cannot write
+    };
+
+    std::string EncodeFileHeader(const FileHeader& header);
+    HeaderCheck DecodeFileHeader(std::string_view bytes, FramedFileKind expected, FileHeader& header);
+
+    std::string EncodeFrame(std::uint16_t kind, std::string_view payload);
+
+    struct Frame
+    {
+        std::uint64_t offset = 0; // of the frame's first byte
+        std::uint64_t end = 0;    // one past its last byte
+        std::uint16_t kind = 0;
+        std::uint32_t crc = 0;
+        std::string payload;
+    };
+
+    // The complete, CRC-valid frame at offset, or nullopt (torn, damaged or
+    // past the end). Reads only that frame.
+    std::optional<Frame> ReadFrameAt(const platform::File& file, std::uint64_t offset, std::uint64_t fileSize);
+
+    // The complete, CRC-valid frame that ends exactly at end, found through
+    // its trailer; nullopt when there is none.
+    std::optional<Frame> ReadFrameEndingAt(const platform::File& file, std::uint64_t end);
+
+    Guid NewGuid();
+    std::wstring FormatGuid(const Guid& guid);
+    std::optional<Guid> ParseGuid(std::wstring_view text);
+}

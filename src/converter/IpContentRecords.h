@@ -1,0 +1,63 @@
+#pragma once
+// The content of one section of an IP document, as records in document
+// order, and its binary encoding inside a section frame (docs/ip-format.md).
+
+#include <HtmlToIp/IpFileComponents.h>
+#include <HtmlToIp/Types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace HtmlToIp::detail
+{
+    struct ParagraphRecord
+    {
+        IpParagraph paragraph; // text in IP inline markup
+        std::optional<HorizontalAlignment> alignment;
+        std::optional<double> width; // as the style sheet gives it (px, % or plain number)
+    };
+
+    struct HeadingRecord
+    {
+        int level = 1; // 1 to 6
+        std::wstring text;
+    };
+
+    struct ListItemRecord
+    {
+        std::wstring marker; // "•" for unordered lists, "3." for ordered ones
+        int depth = 1;       // 1 for a top-level list
+        std::wstring text;
+    };
+
+    struct LineBreakRecord
+    {
+    };
+
+    using ContentRecord = std::variant<ParagraphRecord, HeadingRecord, ListItemRecord, IpTable, IpPicture,
+                                       IpLatexFormula, LineBreakRecord>;
+
+    struct Section
+    {
+        std::uint32_t number = 0; // 1 for the first section of a document
+        IpSectionStart start;     // name "section_001" ...
+        std::vector<ContentRecord> records;
+        IpSectionEnd end;
+    };
+
+    std::wstring SectionName(std::uint32_t number);
+
+    // Frame kind of a section in an IP document.
+    constexpr std::uint16_t kSectionFrameKind = 1;
+
+    std::string EncodeSection(const Section& section);
+    // Unknown record kinds (from a later minor version) are skipped; nullopt
+    // when the payload is malformed.
+    std::optional<Section> DecodeSection(std::string_view payload);
+    // Only the section number, without decoding the records.
+    std::optional<std::uint32_t> PeekSectionNumber(std::string_view payload);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Reading style-sheet text into a CssParser (rules and error recovery are
+// described in docs/css.md).
+
+#include <HtmlToIp/CssParser.h>
+
+#include <string>
+#include <string_view>
+
+namespace HtmlToIp::detail
+{
+    // Adds the rules of text to into.rules. A later declaration of a property
+    // for a selector replaces an earlier one, unless the earlier one was marked
+    // !important in this same text and the later one is not. Syntax errors drop
+    // the declaration or rule they occur in; the rest is read. Throws only
+    // std::bad_alloc, possibly after some rules were added.
+    void ParseStyleSheet(std::wstring_view text, CssParser& into);
+
+    // A selector as the keys of CssParser::rules spell it: surrounding white
+    // space removed and each inner run of white space made one blank.
+    std::wstring NormalizeSelectorText(std::wstring_view selector);
+
+    // A property name as CssParser::rules stores it: ASCII letters lower-cased,
+    // except custom properties ("--name"), which are case-sensitive.
+    std::wstring NormalizePropertyName(std::wstring_view name);
+}

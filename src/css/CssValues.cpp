@@ -1,0 +1,99 @@
+#include "css/CssValues.h"
+
+#include "css/CssTokenizer.h"
+
+#include <charconv>
+#include <string>
+#include <system_error>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+        std::wstring_view TrimBlanks(std::wstring_view text)
+        {
+            const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; };
+            while (!text.empty() && isBlank(text.front()))
+                text.remove_prefix(1);
+            while (!text.empty() && isBlank(text.back()))
+                text.remove_suffix(1);
+            return text;
+        }
+
+        // Length of the CSS number at the start of text (sign, digits,
+        // fraction, exponent); 0 when there is none.
+        std::size_t CssNumberLength(std::wstring_view text)
+        {
+            std::size_t pos = 0;
+            if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-'))
+                ++pos;
+            const std::size_t digitsStart = pos;
+            while (pos < text.size() && IsDigit(text[pos]))
+                ++pos;
+            bool anyDigits = pos > digitsStart;
+            if (pos + 1 < text.size() && text[pos] == L'.' && IsDigit(text[pos + 1]))
+            {
+                ++pos;
+                while (pos < text.size() && IsDigit(text[pos]))
+                    ++pos;
+                anyDigits = true;
+            }
+            if (!anyDigits)
+                return 0;
+            if (pos < text.size() && (text[pos] == L'e' || text[pos] == L'E'))
+            {
+                std::size_t exponent = pos + 1;
+                if (exponent < text.size() && (text[exponent] == L'+' || text[exponent] == L'-'))
+                    ++exponent;
+                if (exponent < text.size() && IsDigit(text[exponent]))
+                {
+                    pos = exponent;
+                    while (pos < text.size() && IsDigit(text[pos]))
+                        ++pos;
+                }
+            }
+            return pos;
+        }
+    }
+
+    std::optional<double> ParseCssWidth(std::wstring_view value)
+    {
+        value = TrimBlanks(value);
+        const std::size_t length = CssNumberLength(value);
+        if (length == 0)
+            return std::nullopt;
+        const std::wstring_view unit = value.substr(length);
+        if (!unit.empty() && unit != L"%" && !EqualsAsciiNoCase(unit, L"px"))
+            return std::nullopt;
+
+        // The number is ASCII by construction; from_chars takes no "+" sign.
+        std::string number;
+        number.reserve(length);
+        for (wchar_t c : value.substr(0, length))
+            number.push_back(static_cast<char>(c));
+        const char* first = number.data();
+        if (*first == '+')
+            ++first;
+        double result = 0.0;
+        const auto [end, error] = std::from_chars(first, number.data() + number.size(), result);
+        if (error != std::errc() || end != number.data() + number.size())
+            return std::nullopt;
+        return result;
+    }
+
+    std::optional<HorizontalAlignment> ParseTextAlign(std::wstring_view value)
+    {
+        value = TrimBlanks(value);
+        if (EqualsAsciiNoCase(value, L"left"))
+            return HorizontalAlignment::Left;
+        if (EqualsAsciiNoCase(value, L"center"))
+            return HorizontalAlignment::Center;
+        if (EqualsAsciiNoCase(value, L"right"))
+            return HorizontalAlignment::Right;
+        if (EqualsAsciiNoCase(value, L"justify"))
+            return HorizontalAlignment::Justify;
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The style of one element: which declarations of a CssParser's sheet apply to
+// an element, given its tag name, id and classes.
+//
+// Matching covers the simple and compound selectors a sheet holds: type `p`,
+// universal `*`, class `.x`, id `#x`, and compounds of them such as `p.x`,
+// `.x.y` or `*.x`. Selectors with combinators (descendant `div p`, child `>`,
+// siblings `+` `~`), attribute selectors and pseudo-classes/elements never
+// match: an element is resolved on its own, without its ancestors.
+//
+// Precedence: the more specific selector wins (ids, then classes, then type);
+// among equally specific selectors the one that names the element's later
+// class wins, then the selector text that sorts later. CssParser::rules keeps
+// one merged declaration map per selector text and no order between different
+// selectors, so this stands in for source order. Importance (!important) has
+// already been applied when the sheet was read and plays no further part here.
+//
+// Type selectors match the tag name in any letter case; classes and ids match
+// exactly, as in HTML documents in standards mode.
+
+#include <HtmlToIp/CssParser.h>
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace HtmlToIp::detail
+{
+    // What selectors can see of an element.
+    struct StyledElement
+    {
+        std::wstring_view tagName;               // "p", "td", "TABLE" (any case)
+        std::span<const std::wstring> classes;   // the class attribute split at blanks
+        std::wstring_view id;                    // empty when the element has none
+    };
+
+    // Compiles the selectors of a sheet once; then answers any number of
+    // queries, each in time proportional to the rules that can match the
+    // element rather than to the whole sheet. Keeps pointers into
+    // sheet.rules: the sheet must outlive the resolver and stay unchanged.
+    class StyleResolver
+    {
+    public:
+        explicit StyleResolver(const CssParser& sheet);
+
+        // The value of property (any letter case) for the element; empty when
+        // no matching rule declares it.
+        std::wstring GetValue(const StyledElement& element, std::wstring_view property) const;
+
+        // Every property that applies to the element (lower-case names), each
+        // with the value of the winning rule.
+        std::map<std::wstring, std::wstring> GetDeclarations(const StyledElement& element) const;
+
+    private:
+        struct CompiledSelector
+        {
+            std::wstring typeName;              // lower case; empty for none or `*`
+            std::wstring id;
+            std::vector<std::wstring> classes;
+            int idCount = 0;
+            int classCount = 0;
+            int typeCount = 0;
+            const std::wstring* text = nullptr;  // the key in CssParser::rules
+            const std::map<std::wstring, std::wstring>* declarations = nullptr;
+        };
+
+        struct Match
+        {
+            const CompiledSelector* selector;
+            std::size_t lastClassPosition;      // position in the element's class list
+        };
+
+        std::vector<Match> MatchingSelectors(const StyledElement& element) const;
+
+        std::vector<CompiledSelector> selectors_;
+        // Each selector filed once, under its id ("#x"), else its first class
+        // (".x"), else its type name ("p"), else "*".
+        std::unordered_map<std::wstring, std::vector<std::size_t>> index_;
+    };
+
+    // One-off query without keeping a resolver: compiles the sheet's selectors
+    // for this call. Use a StyleResolver for repeated queries on one sheet.
+    std::wstring ResolveStyleValue(const CssParser& sheet, const StyledElement& element,
+                                   std::wstring_view property);
+}

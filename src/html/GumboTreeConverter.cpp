@@ -1,0 +1,157 @@
+#include "html/GumboTreeConverter.h"
+
+#include "common/Unicode.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        std::wstring LowerWide(std::string_view ascii)
+        {
+            std::wstring out = FromUtf8(ascii);
+            for (auto& c : out)
+                if (c >= L'A' && c <= L'Z')
+                    c = static_cast<wchar_t>(c - L'A' + L'a');
+            return out;
+        }
+
+        std::wstring ElementName(const GumboElement& element)
+        {
+            std::string name;
+            if (element.tag != GUMBO_TAG_UNKNOWN)
+            {
+                name = gumbo_normalized_tagname(element.tag);
+            }
+            else
+            {
+                GumboStringPiece original = element.original_tag;
+                gumbo_tag_from_original_text(&original);
+                name.assign(original.data, original.length);
+                for (auto& c : name)
+                    if (c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c - 'A' + 'a');
+            }
+            if (element.tag_namespace == GUMBO_NAMESPACE_SVG)
+            {
+                const GumboStringPiece piece{name.data(), name.size()};
+                if (const char* adjusted = gumbo_normalize_svg_tagname(&piece))
+                    name = adjusted;
+            }
+            return element.tag == GUMBO_TAG_UNKNOWN || element.tag_namespace == GUMBO_NAMESPACE_SVG
+                       ? FromUtf8(name)
+                       : LowerWide(name);
+        }
+
+        std::wstring AttributeName(const GumboAttribute& attribute)
+        {
+            std::wstring name = FromUtf8(attribute.name);
+            const wchar_t* prefix = nullptr;
+            switch (attribute.attr_namespace)
+            {
+            case GUMBO_ATTR_NAMESPACE_XLINK: prefix = L"xlink:"; break;
+            case GUMBO_ATTR_NAMESPACE_XML: prefix = L"xml:"; break;
+            case GUMBO_ATTR_NAMESPACE_XMLNS: prefix = name == L"xmlns" ? nullptr : L"xmlns:"; break;
+            default: break;
+            }
+            if (prefix != nullptr && name.find(L':') == std::wstring::npos)
+                name.insert(0, prefix);
+            return name;
+        }
+
+        void AppendDoctype(const GumboDocument& document, pugi::xml_node target)
+        {
+            std::wstring value = FromUtf8(document.name);
+            const std::string_view publicId = document.public_identifier ? document.public_identifier : "";
+            const std::string_view systemId = document.system_identifier ? document.system_identifier : "";
+            if (!publicId.empty())
+            {
+                value += L" PUBLIC \"" + FromUtf8(publicId) + L"\"";
+                if (!systemId.empty())
+                    value += L" \"" + FromUtf8(systemId) + L"\"";
+            }
+            else if (!systemId.empty())
+            {
+                value += L" SYSTEM \"" + FromUtf8(systemId) + L"\"";
+            }
+            target.append_child(pugi::node_doctype).set_value(value.c_str());
+        }
+
+        const GumboVector* ChildrenOf(const GumboNode& node)
+        {
+            switch (node.type)
+            {
+            case GUMBO_NODE_DOCUMENT: return &node.v.document.children;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: return &node.v.element.children;
+            default: return nullptr;
+            }
+        }
+
+        // Appends one node; for an element, returns the new element so its
+        // children can follow.
+        pugi::xml_node AppendNode(const GumboNode& node, pugi::xml_node target)
+        {
+            switch (node.type)
+            {
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE:
+            {
+                const GumboElement& element = node.v.element;
+                pugi::xml_node created = target.append_child(ElementName(element).c_str());
+                for (unsigned i = 0; i < element.attributes.length; ++i)
+                {
+                    const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+                    created.append_attribute(AttributeName(*attribute).c_str())
+                        .set_value(FromUtf8(attribute->value).c_str());
+                }
+                return created;
+            }
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                target.append_child(pugi::node_pcdata).set_value(FromUtf8(node.v.text.text).c_str());
+                return {};
+            case GUMBO_NODE_COMMENT:
+                target.append_child(pugi::node_comment).set_value(FromUtf8(node.v.text.text).c_str());
+                return {};
+            default:
+                return {};
+            }
+        }
+    }
+
+    void AppendGumboChildren(const GumboNode& gumboParent, pugi::xml_node target)
+    {
+        if (gumboParent.type == GUMBO_NODE_DOCUMENT && gumboParent.v.document.has_doctype)
+            AppendDoctype(gumboParent.v.document, target);
+
+        struct Frame
+        {
+            const GumboVector* children;
+            unsigned next;
+            pugi::xml_node target;
+        };
+        std::vector<Frame> stack;
+        if (const GumboVector* children = ChildrenOf(gumboParent))
+            stack.push_back({children, 0, target});
+        while (!stack.empty())
+        {
+            Frame& frame = stack.back();
+            if (frame.next >= frame.children->length)
+            {
+                stack.pop_back();
+                continue;
+            }
+            const auto* child = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+            pugi::xml_node created = AppendNode(*child, frame.target);
+            if (created)
+                if (const GumboVector* grandChildren = ChildrenOf(*child); grandChildren && grandChildren->length > 0)
+                    stack.push_back({grandChildren, 0, created}); // invalidates frame; loop re-reads back()
+        }
+    }
+}

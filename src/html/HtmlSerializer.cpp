@@ -1,0 +1,215 @@
+#include "html/HtmlSerializer.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+        {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+            {
+                wchar_t x = a[i];
+                wchar_t y = b[i];
+                if (x >= L'A' && x <= L'Z')
+                    x = static_cast<wchar_t>(x - L'A' + L'a');
+                if (y >= L'A' && y <= L'Z')
+                    y = static_cast<wchar_t>(y - L'A' + L'a');
+                if (x != y)
+                    return false;
+            }
+            return true;
+        }
+
+        bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
+        {
+            return std::any_of(names.begin(), names.end(), [&](std::wstring_view n) { return EqualsNoCase(name, n); });
+        }
+
+        // Elements whose text the parser takes literally, so it must not be escaped.
+        bool IsRawTextElement(std::wstring_view name)
+        {
+            return IsOneOf(name, {L"style", L"script", L"xmp", L"iframe", L"noembed", L"noframes", L"plaintext"});
+        }
+
+        // The parser drops a line feed right after these start tags.
+        bool DropsLeadingNewline(std::wstring_view name) { return IsOneOf(name, {L"pre", L"textarea", L"listing"}); }
+
+        void AppendEscapedText(std::wstring& out, std::wstring_view text)
+        {
+            for (wchar_t c : text)
+            {
+                switch (c)
+                {
+                case L'&': out += L"&amp;"; break;
+                case L'<': out += L"&lt;"; break;
+                case L'>': out += L"&gt;"; break;
+                case L'\u00A0': out += L"&nbsp;"; break;
+                default: out += c; break;
+                }
+            }
+        }
+
+        void AppendEscapedAttribute(std::wstring& out, std::wstring_view value)
+        {
+            for (wchar_t c : value)
+            {
+                switch (c)
+                {
+                case L'&': out += L"&amp;"; break;
+                case L'"': out += L"&quot;"; break;
+                case L'<': out += L"&lt;"; break;
+                case L'>': out += L"&gt;"; break;
+                case L'\u00A0': out += L"&nbsp;"; break;
+                default: out += c; break;
+                }
+            }
+        }
+
+        class Serializer
+        {
+        public:
+            explicit Serializer(std::wstring& out) : out_(out) {}
+
+            // Emits what comes before a node's children; true when the node is
+            // an element whose children and end tag follow.
+            bool Enter(const pugi::xml_node& node)
+            {
+                switch (node.type())
+                {
+                case pugi::node_element:
+                {
+                    const std::wstring_view name = node.name();
+                    out_ += L'<';
+                    out_ += name;
+                    for (const pugi::xml_attribute& attribute : node.attributes())
+                    {
+                        out_ += L' ';
+                        out_ += attribute.name();
+                        out_ += L"=\"";
+                        AppendEscapedAttribute(out_, attribute.value());
+                        out_ += L'"';
+                    }
+                    out_ += L'>';
+                    if (IsVoidElement(name))
+                        return false;
+                    if (DropsLeadingNewline(name))
+                    {
+                        const pugi::xml_node first = node.first_child();
+                        if ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
+                            first.value()[0] == L'\n')
+                            out_ += L'\n';
+                    }
+                    return true;
+                }
+                case pugi::node_pcdata:
+                case pugi::node_cdata:
+                {
+                    const pugi::xml_node parent = node.parent();
+                    if (parent.type() == pugi::node_element && IsRawTextElement(parent.name()))
+                        out_ += node.value();
+                    else
+                        AppendEscapedText(out_, node.value());
+                    return false;
+                }
+                case pugi::node_comment:
+                    out_ += L"<!--";
+                    out_ += node.value();
+                    out_ += L"-->";
+                    return false;
+                case pugi::node_pi:
+                    out_ += L"<?";
+                    out_ += node.name();
+                    if (*node.value() != 0)
+                    {
+                        out_ += L' ';
+                        out_ += node.value();
+                    }
+                    out_ += L'>';
+                    return false;
+                case pugi::node_doctype:
+                    out_ += L"<!DOCTYPE ";
+                    out_ += node.value();
+                    out_ += L'>';
+                    return false;
+                default: // the XML declaration has no HTML form
+                    return false;
+                }
+            }
+
+            void Leave(const pugi::xml_node& element)
+            {
+                out_ += L"</";
+                out_ += element.name();
+                out_ += L'>';
+            }
+
+            // Serializes root's children (and root itself when includeRoot),
+            // walking the tree by its parent and sibling links.
+            void Run(const pugi::xml_node& root, bool includeRoot)
+            {
+                if (includeRoot && root.type() != pugi::node_document)
+                {
+                    if (!Enter(root))
+                        return;
+                }
+                pugi::xml_node current = root.first_child();
+                while (current)
+                {
+                    if (Enter(current))
+                    {
+                        if (current.first_child())
+                        {
+                            current = current.first_child();
+                            continue;
+                        }
+                        Leave(current);
+                    }
+                    while (current && !current.next_sibling())
+                    {
+                        current = current.parent();
+                        if (current == root)
+                            current = pugi::xml_node();
+                        else
+                            Leave(current);
+                    }
+                    if (current)
+                        current = current.next_sibling();
+                }
+                if (includeRoot && root.type() == pugi::node_element)
+                    Leave(root);
+            }
+
+        private:
+            std::wstring& out_;
+        };
+    }
+
+    bool IsVoidElement(std::wstring_view name)
+    {
+        return IsOneOf(name, {L"area", L"base", L"basefont", L"bgsound", L"br", L"col", L"embed", L"frame", L"hr",
+                              L"img", L"input", L"keygen", L"link", L"meta", L"param", L"source", L"track", L"wbr"});
+    }
+
+    std::wstring SerializeInnerHtml(const pugi::xml_node& node)
+    {
+        std::wstring out;
+        if (!node)
+            return out;
+        Serializer(out).Run(node, false);
+        return out;
+    }
+
+    std::wstring SerializeOuterHtml(const pugi::xml_node& node)
+    {
+        std::wstring out;
+        if (!node)
+            return out;
+        Serializer(out).Run(node, true);
+        return out;
+    }
+}

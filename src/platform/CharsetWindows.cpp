@@ -1,0 +1,72 @@
+// Windows implementation of the charset layer: MultiByteToWideChar with the
+// code page that a charset label names.
+#if defined(_WIN32)
+
+#include "platform/Charset.h"
+
+#include "common/Unicode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace HtmlToIp::detail::platform
+{
+    namespace
+    {
+        struct CodePageName
+        {
+            const char* name;
+            UINT codePage;
+        };
+
+        constexpr CodePageName kCodePages[] = {
+            {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
+            {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
+            {"windows-1256", 1256}, {"windows-1257", 1257}, {"windows-1258", 1258},
+            {"iso-8859-1", 28591},  {"iso-8859-2", 28592},  {"iso-8859-3", 28593},
+            {"iso-8859-4", 28594},  {"iso-8859-5", 28595},  {"iso-8859-6", 28596},
+            {"iso-8859-7", 28597},  {"iso-8859-8", 28598},  {"iso-8859-9", 28599},
+            {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"koi8-r", 20866},
+            {"koi8-u", 21866},      {"shift_jis", 932},     {"euc-jp", 20932},
+            {"iso-2022-jp", 50220}, {"gbk", 936},           {"gb18030", 54936},
+            {"big5", 950},          {"euc-kr", 949},        {"ibm866", 866},
+            {"macintosh", 10000},   {"windows-874", 874},
+        };
+
+        std::optional<UINT> CodePageFor(std::string_view label)
+        {
+            std::string lower(label);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            for (const auto& entry : kCodePages)
+                if (lower == entry.name)
+                    return entry.codePage;
+            return std::nullopt;
+        }
+    }
+
+    std::optional<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
+    {
+        const auto codePage = CodePageFor(charsetName);
+        if (!codePage || !::IsValidCodePage(*codePage))
+            return std::nullopt;
+        if (bytes.empty())
+            return std::wstring();
+        // Without MB_ERR_INVALID_CHARS invalid bytes map to the code page's
+        // default character; U+FFFD for DBCS pages, which is what we want.
+        const int length = ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        if (length <= 0)
+            return std::nullopt;
+        std::wstring text(static_cast<std::size_t>(length), L'\0');
+        ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+        return text;
+    }
+}
+
+#endif

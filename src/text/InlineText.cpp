@@ -1,0 +1,251 @@
+#include "text/InlineText.h"
+
+#include "text/ElementPresentation.h"
+#include "text/IpTextMarkup.h"
+
+#include <array>
+#include <vector>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        bool IsHtmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r'; }
+
+        // Builds IP text from a stream of text, breaks and style changes,
+        // collapsing white space as a browser lays it out. Formatting tags
+        // are written lazily, just before the first character they cover,
+        // so empty elements leave no empty spans.
+        class IpTextWriter
+        {
+        public:
+            explicit IpTextWriter(bool withMarkup) : withMarkup_(withMarkup) {}
+
+            void Text(std::wstring_view text, WhiteSpaceMode mode)
+            {
+                for (wchar_t c : text)
+                {
+                    if (mode == WhiteSpaceMode::PreserveAll)
+                    {
+                        if (c == L'\n')
+                            LineBreak();
+                        else if (c != L'\r')
+                            Character(c);
+                    }
+                    else if (c == L'\n' && mode == WhiteSpaceMode::PreserveBreaks)
+                        LineBreak();
+                    else if (IsHtmlSpace(c))
+                        pendingSpace_ = true;
+                    else
+                        Character(c);
+                }
+            }
+
+            // A forced line break (br, or a line feed in preformatted text).
+            void LineBreak()
+            {
+                FlushBlockBreak();
+                EmitNewline();
+                pendingSpace_ = false;
+            }
+
+            // A block starts or ends: its content stands on lines of its own.
+            void BlockBoundary()
+            {
+                pendingBlockBreak_ = true;
+                pendingSpace_ = false;
+            }
+
+            // A table cell ends: its successor is separated by a blank.
+            void CellBoundary() { pendingSpace_ = true; }
+
+            void PushStyle(InlineStyle style)
+            {
+                // A style already active (b inside strong) writes no second tag.
+                const bool writes = activeCount_[static_cast<std::size_t>(style)]++ == 0;
+                styles_.push_back({style, writes});
+            }
+
+            void PopStyle()
+            {
+                const OpenStyle top = styles_.back();
+                --activeCount_[static_cast<std::size_t>(top.style)];
+                if (styles_.size() == emittedStyles_)
+                {
+                    if (top.writes && withMarkup_)
+                    {
+                        out_ += L"{/";
+                        out_ += StyleTagName(top.style);
+                        out_ += L'}';
+                    }
+                    --emittedStyles_;
+                }
+                styles_.pop_back();
+            }
+
+            std::wstring Finish()
+            {
+                while (!styles_.empty())
+                    PopStyle();
+                if (!withMarkup_)
+                    while (!out_.empty() && out_.back() == L' ')
+                        out_.pop_back();
+                return std::move(out_);
+            }
+
+        private:
+            static constexpr std::size_t kStyleCount = 5;
+
+            struct OpenStyle
+            {
+                InlineStyle style;
+                bool writes;
+            };
+
+            void FlushBlockBreak()
+            {
+                if (pendingBlockBreak_ && !out_.empty() && !atLineStart_)
+                    EmitNewline();
+                pendingBlockBreak_ = false;
+            }
+
+            void EmitNewline()
+            {
+                out_ += withMarkup_ ? L'\n' : L' ';
+                atLineStart_ = true;
+            }
+
+            void Character(wchar_t c)
+            {
+                FlushBlockBreak();
+                if (pendingSpace_ && !atLineStart_ && !out_.empty())
+                    out_ += L' ';
+                pendingSpace_ = false;
+                for (; emittedStyles_ < styles_.size(); ++emittedStyles_)
+                {
+                    const OpenStyle& open = styles_[emittedStyles_];
+                    if (!open.writes || !withMarkup_)
+                        continue;
+                    out_ += L'{';
+                    out_ += StyleTagName(open.style);
+                    out_ += L'}';
+                }
+                if (withMarkup_)
+                    AppendEscaped(out_, std::wstring_view(&c, 1));
+                else
+                    out_ += c;
+                atLineStart_ = false;
+            }
+
+            bool withMarkup_;
+            std::wstring out_;
+            bool pendingSpace_ = false;
+            bool pendingBlockBreak_ = false;
+            bool atLineStart_ = true;
+            std::vector<OpenStyle> styles_;
+            std::size_t emittedStyles_ = 0;
+            std::array<int, kStyleCount> activeCount_{};
+        };
+
+        struct OpenElement
+        {
+            ElementBoundary boundary;
+            std::size_t styleCount;
+            WhiteSpaceMode whiteSpace;
+        };
+
+        std::wstring Render(const pugi::xml_node& root, const CssParser* css, bool withMarkup)
+        {
+            IpTextWriter writer(withMarkup);
+            if (root.type() != pugi::node_element && root.type() != pugi::node_document)
+            {
+                if (root.type() == pugi::node_pcdata || root.type() == pugi::node_cdata)
+                    writer.Text(root.value(), WhiteSpaceMode::Collapse);
+                return writer.Finish();
+            }
+            const ElementPresenter presenter(css);
+            std::vector<OpenElement> open;
+
+            // Enters a node: writes its text, or opens an element. True when
+            // the element's children are to be visited.
+            auto enter = [&](const pugi::xml_node& node) -> bool {
+                const WhiteSpaceMode mode = open.empty() ? WhiteSpaceMode::Collapse : open.back().whiteSpace;
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                {
+                    writer.Text(node.value(), mode);
+                    return false;
+                }
+                if (node.type() != pugi::node_element && node.type() != pugi::node_document)
+                    return false;
+                const ElementPresentation presentation = node.type() == pugi::node_element
+                                                             ? presenter.Describe(node)
+                                                             : ElementPresentation{};
+                if (!presentation.shown)
+                    return false;
+                if (presentation.boundary == ElementBoundary::LineBreak)
+                {
+                    writer.LineBreak();
+                    return false;
+                }
+                if (presentation.boundary == ElementBoundary::Block)
+                    writer.BlockBoundary();
+                for (InlineStyle style : presentation.styles)
+                    writer.PushStyle(style);
+                open.push_back({presentation.boundary, presentation.styles.size(), presentation.whiteSpace.value_or(mode)});
+                return true;
+            };
+            auto leave = [&]() {
+                const OpenElement element = open.back();
+                open.pop_back();
+                for (std::size_t i = 0; i < element.styleCount; ++i)
+                    writer.PopStyle();
+                if (element.boundary == ElementBoundary::Block)
+                    writer.BlockBoundary();
+                else if (element.boundary == ElementBoundary::Cell)
+                    writer.CellBoundary();
+            };
+
+            if (!enter(root))
+                return writer.Finish();
+            pugi::xml_node current = root.first_child();
+            while (current)
+            {
+                if (enter(current))
+                {
+                    if (current.first_child())
+                    {
+                        current = current.first_child();
+                        continue;
+                    }
+                    leave();
+                }
+                while (current && !current.next_sibling())
+                {
+                    current = current.parent();
+                    if (current == root)
+                        current = pugi::xml_node();
+                    else
+                        leave();
+                }
+                if (current)
+                    current = current.next_sibling();
+            }
+            leave();
+            return writer.Finish();
+        }
+    }
+
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css)
+    {
+        if (!element)
+            return {};
+        return Render(element, css, true);
+    }
+
+    std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css)
+    {
+        if (!element)
+            return {};
+        return Render(element, css, false);
+    }
+}

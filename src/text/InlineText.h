@@ -1,0 +1,29 @@
+#pragma once
+// Rendering an element's content as IP text: the words a browser would show,
+// with white space collapsed, line breaks as U+000A and inline formatting kept
+// in the markup of docs/ip-text-markup.md (encoder/decoder in text/IpTextMarkup.h).
+
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace HtmlToIp
+{
+    class CssParser;
+}
+
+namespace HtmlToIp::detail
+{
+    // The IP text of element's content (the element itself contributes no
+    // formatting of its own unless css gives it one). Block-level children
+    // start new lines; script, style, template and similar content is skipped.
+    // css may be null; when given, class and element rules for font-weight,
+    // font-style, text-decoration, vertical-align, display:none and
+    // white-space are honoured. Linear in the size of the subtree, iterative
+    // (any nesting depth). A null node gives an empty text.
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css);
+
+    // The same content as plain text: no markup and no escapes, every line
+    // break turned into a blank. Used for titles and captions.
+    std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css);
+}

@@ -1,0 +1,297 @@
+// The converter from HTML files to IP documents, read back with the reader.
+#include <HtmlToIp/HtmlToIpConverter.h>
+
+#include "StoreTestSupport.h"
+#include "TempDirectory.h"
+
+#include "common/Unicode.h"
+#include "platform/PathText.h"
+
+#include <cstring>
+
+using namespace store_test;
+namespace fs = std::filesystem;
+
+namespace
+{
+    void WriteText(const fs::path& path, const std::string& utf8)
+    {
+        fs::create_directories(path.parent_path());
+        WriteAll(path, utf8);
+    }
+
+    std::vector<Section> ReadSections(const fs::path& ip)
+    {
+        std::wstring error;
+        auto document = ReadIpDocument(ip, error);
+        EXPECT_TRUE(document) << ToUtf8(error);
+        return document ? document->sections : std::vector<Section>{};
+    }
+
+    bool IsError(const std::wstring& text) { return text.find(L"Error") != std::wstring::npos; }
+
+    // The plain text of IP inline markup, enough for comparisons here.
+    std::wstring Plain(const std::wstring& ipText)
+    {
+        std::wstring out;
+        bool inTag = false;
+        for (std::size_t i = 0; i < ipText.size(); ++i)
+        {
+            const wchar_t c = ipText[i];
+            if (c == L'\\' && i + 1 < ipText.size())
+                out.push_back(ipText[++i]);
+            else if (c == L'{')
+                inTag = true;
+            else if (c == L'}')
+                inTag = false;
+            else if (!inTag)
+                out.push_back(c);
+        }
+        return out;
+    }
+}
+
+TEST(HtmlToIpConverter, RoundTripKeepsEveryContentKindInOrder)
+{
+    TempDirectory dir;
+    WriteText(dir / "page.html",
+              "<html><head><title>T</title><style>p{}</style><script>var x = 'script text';</script></head><body>"
+              "<h2>Heading two</h2>"
+              "<p class=\"centered\">Intro with <b>bold</b> text</p>"
+              "<ul><li>First</li><li>Second<ol start=\"3\"><li>Nested</li></ol></li></ul>"
+              "<table><tr><th>H1</th><th>H2</th></tr><tr><td>a</td><td>b</td></tr></table>"
+              "<p>Before <span class=\"latex\">E = mc^2</span> after</p>"
+              "<img src=\"data:image/svg+xml;base64,PHN2ZyB3aWR0aD0iMSIgaGVpZ2h0PSIxIj48L3N2Zz4=\" alt=\"Dot\"/>"
+              "<br/>"
+              "<div>Loose text in a div</div>"
+              "<div hidden>Hidden text</div>"
+              "</body></html>");
+    WriteText(dir / "css" / "Styles" / "DocumentStyles.css", ".centered { text-align: center; width: 50%; }");
+
+    HtmlToIp::HtmlToIpConverter converter((dir / "css").wstring());
+    ASSERT_EQ(converter.Convert((dir / "page.html").wstring(), (dir / "page.ip").wstring()), L"");
+
+    const auto sections = ReadSections(dir / "page.ip");
+    ASSERT_EQ(sections.size(), 1u);
+    const auto& records = sections[0].records;
+    EXPECT_EQ(sections[0].start.name, L"section_001");
+    EXPECT_EQ(sections[0].end.name, L"section_001");
+
+    std::vector<std::string> kinds;
+    for (const auto& record : records)
+        kinds.push_back(std::visit(
+            [](const auto& r) -> std::string {
+                using T = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<T, ParagraphRecord>) return "p";
+                else if constexpr (std::is_same_v<T, HeadingRecord>) return "h";
+                else if constexpr (std::is_same_v<T, ListItemRecord>) return "li";
+                else if constexpr (std::is_same_v<T, IpTable>) return "table";
+                else if constexpr (std::is_same_v<T, IpPicture>) return "img";
+                else if constexpr (std::is_same_v<T, IpLatexFormula>) return "formula";
+                else return "br";
+            },
+            record));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"h", "p", "li", "li", "li", "table", "p", "formula", "p", "img",
+                                               "br", "p"}));
+    if (kinds.size() != 12)
+        return;
+
+    const auto& heading = std::get<HeadingRecord>(records[0]);
+    EXPECT_EQ(heading.level, 2);
+    EXPECT_EQ(Plain(heading.text), L"Heading two");
+
+    const auto& intro = std::get<ParagraphRecord>(records[1]);
+    EXPECT_EQ(Plain(intro.paragraph.text), L"Intro with bold text");
+    EXPECT_NE(intro.paragraph.text, Plain(intro.paragraph.text)); // the bold markup is kept
+    EXPECT_EQ(intro.alignment, HtmlToIp::HorizontalAlignment::Center);
+    EXPECT_EQ(intro.width, 50.0);
+
+    const auto& first = std::get<ListItemRecord>(records[2]);
+    const auto& nested = std::get<ListItemRecord>(records[4]);
+    EXPECT_EQ(first.marker, L"\u2022");
+    EXPECT_EQ(Plain(std::get<ListItemRecord>(records[3]).text), L"Second");
+    EXPECT_EQ(nested.marker, L"3.");
+    EXPECT_EQ(nested.depth, 2);
+    EXPECT_EQ(Plain(nested.text), L"Nested");
+
+    const auto& table = std::get<IpTable>(records[5]);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], (std::vector<std::wstring>{L"a", L"b"}));
+
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(records[6]).paragraph.text), L"Before");
+    EXPECT_NE(std::get<IpLatexFormula>(records[7]).formula.find(L"mc^2"), std::wstring::npos);
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(records[8]).paragraph.text), L"after");
+    EXPECT_EQ(std::get<IpPicture>(records[9]).title, L"Dot");
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(records[11]).paragraph.text), L"Loose text in a div");
+}
+
+TEST(HtmlToIpConverter, EachConversionAppendsANumberedSection)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    for (int i = 1; i <= 3; ++i)
+        WriteText(dir / ("in" + std::to_string(i) + ".html"), "<p>Text " + std::to_string(i) + "</p>");
+    {
+        HtmlToIp::HtmlToIpConverter first(L"");
+        EXPECT_EQ(first.Convert((dir / "in1.html").wstring(), ip.wstring()), L"");
+        EXPECT_EQ(first.Convert((dir / "in2.html").wstring(), ip.wstring()), L"");
+    }
+    HtmlToIp::HtmlToIpConverter second(L"");
+    EXPECT_EQ(second.Convert((dir / "in3.html").wstring(), ip.wstring()), L"");
+
+    const auto sections = ReadSections(ip);
+    ASSERT_EQ(sections.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(sections[i].start.name, SectionName(static_cast<std::uint32_t>(i + 1)));
+        ASSERT_EQ(sections[i].records.size(), 1u);
+        EXPECT_EQ(Plain(std::get<ParagraphRecord>(sections[i].records[0]).paragraph.text),
+                  L"Text " + std::to_wstring(i + 1));
+    }
+    EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"in1.html", "in2.html", "in3.html", "doc.ip", "doc.+BA_P",
+                                                      "doc.+BH"}));
+}
+
+TEST(HtmlToIpConverter, BadPathsGiveErrorTextsAndWriteNothing)
+{
+    TempDirectory dir;
+    WriteText(dir / "in.html", "<p>x</p>");
+    WriteText(dir / "plain_file", "not a directory");
+    fs::create_directories(dir / "a_directory.ip");
+    const std::wstring in = (dir / "in.html").wstring();
+    const std::wstring missing = (dir / "missing.html").wstring();
+    struct Case
+    {
+        std::wstring html;
+        std::wstring ip;
+        std::wstring expected;
+    } cases[] = {
+        {missing, (dir / "out.ip").wstring(), L"Error: Could not open " + missing},
+        {L"", (dir / "out.ip").wstring(), L"Error"},
+        {dir.path().wstring(), (dir / "out.ip").wstring(), L"Error: Could not open "},
+        {in, L"", L"Error"},
+        {in, (dir / "plain_file" / "out.ip").wstring(), L"Error"},
+        {in, (dir / "no_such_dir" / "out.ip").wstring(), L"Error"},
+        {in, (dir / "a_directory.ip").wstring(), L"Error"},
+    };
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    const auto filesBefore = dir.FileNames();
+    for (const auto& c : cases)
+    {
+        const std::wstring result = converter.Convert(c.html, c.ip);
+        EXPECT_NE(result.find(c.expected), std::wstring::npos) << ToUtf8(c.html) << " -> " << ToUtf8(c.ip)
+                                                               << ": " << ToUtf8(result);
+    }
+    EXPECT_EQ(dir.FileNames(), filesBefore);
+    EXPECT_TRUE(IsError(converter.WriteEmptyIPs(L"")));
+}
+
+TEST(HtmlToIpConverter, StyleSheetPathsOfEveryKindAreAccepted)
+{
+    TempDirectory dir;
+    WriteText(dir / "in.html", "<p class=\"x\">Text</p>");
+    WriteText(dir / "sheet.css", ".x { text-align: right; }");
+    WriteText(dir / "styled" / "Styles" / "DocumentStyles.css", ".x { text-align: justify; }");
+    WriteText(dir / "empty" / "Styles" / "DocumentStyles.css", "");
+    struct Case
+    {
+        std::wstring css;
+        std::optional<HtmlToIp::HorizontalAlignment> alignment;
+    } cases[] = {
+        {L"", std::nullopt},
+        {(dir / "sheet.css").wstring(), HtmlToIp::HorizontalAlignment::Right},
+        {(dir / "styled").wstring(), HtmlToIp::HorizontalAlignment::Justify},
+        {(dir / "empty").wstring(), std::nullopt},
+        {(dir / "missing_dir").wstring(), std::nullopt},
+        {L"Z:\\Invalid<>Path", std::nullopt},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path ip = dir / "out.ip";
+        fs::remove(ip);
+        fs::remove(BinaryStatePath(ip));
+        fs::remove(HeaderStatePath(ip));
+        HtmlToIp::HtmlToIpConverter converter(c.css);
+        ASSERT_EQ(converter.Convert((dir / "in.html").wstring(), ip.wstring()), L"") << ToUtf8(c.css);
+        const auto sections = ReadSections(ip);
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections[0].records.size(), 1u);
+        EXPECT_EQ(std::get<ParagraphRecord>(sections[0].records[0]).alignment, c.alignment) << ToUtf8(c.css);
+    }
+}
+
+TEST(HtmlToIpConverter, DeepNestingAndNonAsciiPathsConvert)
+{
+    TempDirectory dir;
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<div>";
+    deep += "<p>Deep content</p>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</div>";
+    // Built from wide text, as callers hand paths over.
+    using HtmlToIp::detail::platform::PathFromWide;
+    using HtmlToIp::detail::platform::WideFromPath;
+    const fs::path czech = dir / PathFromWide(L"složka_ěščř");
+    const fs::path html = czech / PathFromWide(L"soubor_čeština.html");
+    WriteText(html, "<p>Český text: ěščřžýáíé 😀</p>" + deep);
+
+    const fs::path ip = czech / PathFromWide(L"výstup.ip");
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    ASSERT_EQ(converter.Convert(WideFromPath(html), WideFromPath(ip)), L"");
+    const auto sections = ReadSections(ip);
+    ASSERT_EQ(sections.size(), 1u);
+    ASSERT_EQ(sections[0].records.size(), 2u);
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(sections[0].records[0]).paragraph.text),
+              L"Český text: ěščřžýáíé 😀");
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(sections[0].records[1]).paragraph.text), L"Deep content");
+    EXPECT_TRUE(fs::exists(BinaryStatePath(ip)));
+    EXPECT_TRUE(fs::exists(HeaderStatePath(ip)));
+}
+
+TEST(HtmlToIpConverter, WriteEmptyIPsEmptiesTheDocumentAndKeepsItsIdentity)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    EXPECT_EQ(converter.WriteEmptyIPs(ip.wstring()), L"");
+    EXPECT_TRUE(ReadSections(ip).empty());
+    EXPECT_TRUE(fs::exists(HeaderStatePath(ip)));
+    const std::string header = ReadAll(HeaderStatePath(ip));
+
+    WriteText(dir / "in.html", "<p>content</p>");
+    ASSERT_EQ(converter.Convert((dir / "in.html").wstring(), ip.wstring()), L"");
+    ASSERT_EQ(ReadSections(ip).size(), 1u);
+    EXPECT_EQ(converter.WriteEmptyIPs(ip.wstring()), L"");
+    EXPECT_TRUE(ReadSections(ip).empty());
+    // Same document GUID in the rewritten header.
+    const std::wstring before = FromUtf16Le(std::string_view(header).substr(2));
+    const std::wstring after = FromUtf16Le(std::string_view(ReadAll(HeaderStatePath(ip))).substr(2));
+    const auto guidLine = [](const std::wstring& text) {
+        const auto at = text.find(L"DocumentGuid=");
+        return text.substr(at, text.find(L"\r\n", at) - at);
+    };
+    EXPECT_EQ(guidLine(before), guidLine(after));
+}
+
+TEST(HtmlToIpConverter, UnusualDocumentsStillGiveASection)
+{
+    const char* documents[] = {
+        "",
+        "<html><body>   \n\t  \r\n   </body></html>",
+        "<html><body><p>Paragraph without closing tag<div>Div without closing<b>Bold without closing</body></html>",
+        "\xFF\xFE<\0p\0>\0",            // UTF-16 with a byte-order mark, cut short
+        "<p>bad utf-8 \xC3\x28 here</p>",
+    };
+    TempDirectory dir;
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    const fs::path ip = dir / "doc.ip";
+    std::size_t expectedSections = 0;
+    for (const char* document : documents)
+    {
+        WriteAll(dir / "in.html", std::string(document, std::strlen(document) + (document[0] == '\xFF' ? 7 : 0)));
+        const std::wstring result = converter.Convert((dir / "in.html").wstring(), ip.wstring());
+        EXPECT_FALSE(IsError(result)) << ToUtf8(result);
+        EXPECT_EQ(ReadSections(ip).size(), ++expectedSections);
+    }
+}

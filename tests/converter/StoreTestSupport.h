@@ -1,0 +1,87 @@
+#pragma once
+// Helpers for tests that drive the document store directly.
+
+#include "common/Unicode.h"
+#include "converter/IpDocumentReader.h"
+#include "converter/IpDocumentStore.h"
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace store_test
+{
+    using namespace HtmlToIp;
+    using namespace HtmlToIp::detail;
+
+    inline Section TextSection(const std::wstring& text)
+    {
+        Section section;
+        ParagraphRecord paragraph;
+        paragraph.paragraph.text = text;
+        section.records.push_back(paragraph);
+        return section;
+    }
+
+    // Appends one section holding text; the store's messages go to warnings.
+    inline bool Append(const std::filesystem::path& ip, const std::wstring& text,
+                       std::vector<std::wstring>* warnings = nullptr)
+    {
+        StoreMessages messages;
+        auto store = IpDocumentStore::Open(ip, messages);
+        Section section = TextSection(text);
+        const bool ok = store && store->AppendSection(section, L"test.html", messages);
+        if (warnings)
+            *warnings = messages.warnings;
+        return ok;
+    }
+
+    // The first paragraph of every section, in order.
+    inline std::vector<std::wstring> SectionTexts(const std::filesystem::path& ip)
+    {
+        std::wstring error;
+        auto document = ReadIpDocument(ip, error);
+        EXPECT_TRUE(document) << std::string(error.begin(), error.end());
+        std::vector<std::wstring> texts;
+        if (!document)
+            return texts;
+        for (std::size_t i = 0; i < document->sections.size(); ++i)
+        {
+            const Section& section = document->sections[i];
+            EXPECT_EQ(section.number, i + 1);
+            EXPECT_EQ(section.start.name, SectionName(static_cast<std::uint32_t>(i + 1)));
+            if (section.records.empty())
+                texts.push_back(L"<empty>");
+            else
+                texts.push_back(std::get<ParagraphRecord>(section.records[0]).paragraph.text);
+        }
+        return texts;
+    }
+
+    inline std::string ReadAll(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    inline void WriteAll(const std::filesystem::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // Opening a consistent document reports nothing and changes nothing.
+    inline void ExpectConsistent(const std::filesystem::path& ip)
+    {
+        const std::string before = ReadAll(BinaryStatePath(ip));
+        StoreMessages messages;
+        auto store = IpDocumentStore::Open(ip, messages);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(messages.warnings.empty()) << std::string(messages.warnings[0].begin(), messages.warnings[0].end());
+        EXPECT_EQ(ReadAll(BinaryStatePath(ip)), before);
+    }
+}
