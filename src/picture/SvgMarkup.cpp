@@ -70,8 +70,11 @@ namespace HtmlToIp::detail
         {
             QuantityCollector collector;
             root.traverse(collector);
-            for (pugi::xml_node& node : collector.quantities)
+            // Innermost first: replacing an element's content frees the
+            // quantity elements nested in it, which must be done by then.
+            for (auto it = collector.quantities.rbegin(); it != collector.quantities.rend(); ++it)
             {
+                pugi::xml_node& node = *it;
                 const std::optional<std::wstring> text =
                     FormatQuantity(node.attribute(L"dt-t").value(), node.attribute(L"dt-v").value(), mappings);
                 if (!text)

@@ -1,6 +1,7 @@
 #include "table/TableBuilder.h"
 
 #include "html/HtmlSerializer.h"
+#include "text/ElementPresentation.h"
 #include "text/InlineText.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ namespace HtmlToIp::detail
         // Lays the rows of one group on a grid: a cell spanning several
         // columns or rows leaves empty strings at the positions it covers
         // (rowspan="0" covers the rest of the group).
-        void ExpandGroup(const RowGroup& group, const CssParser* css, std::vector<std::vector<std::wstring>>& out)
+        void ExpandGroup(const RowGroup& group, const ElementPresenter& presenter, std::vector<std::vector<std::wstring>>& out)
         {
             // coveredThrough[c]: the last row index of the group that a cell
             // from an earlier row covers in column c.
@@ -85,7 +86,7 @@ namespace HtmlToIp::detail
                         cells.emplace_back();
                     const auto colspan = static_cast<std::size_t>(SpanAttribute(cell, L"colspan", 1, 1, kMaxColspan));
                     const long rowspan = SpanAttribute(cell, L"rowspan", 1, 0, kMaxRowspan);
-                    cells.push_back(RenderParagraphText(cell, css));
+                    cells.push_back(RenderParagraphText(cell, presenter));
                     cells.resize(cells.size() + colspan - 1);
                     if (rowspan != 1)
                     {
@@ -139,6 +140,7 @@ namespace HtmlToIp::detail
         if (!IsElement(tableElement, L"table"))
             return table;
         table.html = SerializeOuterHtml(tableElement);
+        const ElementPresenter presenter(css);
 
         bool haveCaption = false;
         RowGroup head;
@@ -153,7 +155,7 @@ namespace HtmlToIp::detail
             if (IsElement(child, L"caption") && !haveCaption)
             {
                 haveCaption = true;
-                std::wstring title = RenderPlainText(child, css);
+                std::wstring title = RenderPlainText(child, presenter);
                 if (!title.empty())
                     table.title = std::move(title);
             }
@@ -184,12 +186,12 @@ namespace HtmlToIp::detail
         }
 
         std::vector<std::vector<std::wstring>> headRows;
-        ExpandGroup(head, css, headRows);
+        ExpandGroup(head, presenter, headRows);
         std::vector<std::vector<std::wstring>> bodyRows;
         for (const RowGroup& body : bodies)
-            ExpandGroup(body, css, bodyRows);
+            ExpandGroup(body, presenter, bodyRows);
         std::vector<std::vector<std::wstring>> footRows;
-        ExpandGroup(foot, css, footRows);
+        ExpandGroup(foot, presenter, footRows);
 
         if (!headRows.empty())
         {

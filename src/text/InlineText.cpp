@@ -154,7 +154,7 @@ namespace HtmlToIp::detail
             WhiteSpaceMode whiteSpace;
         };
 
-        std::wstring Render(const pugi::xml_node& root, const CssParser* css, bool withMarkup)
+        std::wstring Render(const pugi::xml_node& root, const ElementPresenter& presenter, bool withMarkup)
         {
             IpTextWriter writer(withMarkup);
             if (root.type() != pugi::node_element && root.type() != pugi::node_document)
@@ -163,7 +163,6 @@ namespace HtmlToIp::detail
                     writer.Text(root.value(), WhiteSpaceMode::Collapse);
                 return writer.Finish();
             }
-            const ElementPresenter presenter(css);
             std::vector<OpenElement> open;
 
             // Enters a node: writes its text, or opens an element. True when
@@ -235,17 +234,31 @@ namespace HtmlToIp::detail
         }
     }
 
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const ElementPresenter& presenter)
+    {
+        if (!element)
+            return {};
+        return Render(element, presenter, true);
+    }
+
     std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css)
     {
         if (!element)
             return {};
-        return Render(element, css, true);
+        return Render(element, ElementPresenter(css), true);
+    }
+
+    std::wstring RenderPlainText(const pugi::xml_node& element, const ElementPresenter& presenter)
+    {
+        if (!element)
+            return {};
+        return Render(element, presenter, false);
     }
 
     std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css)
     {
         if (!element)
             return {};
-        return Render(element, css, false);
+        return Render(element, ElementPresenter(css), false);
     }
 }

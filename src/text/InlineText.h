@@ -14,8 +14,10 @@ namespace HtmlToIp
 
 namespace HtmlToIp::detail
 {
-    // The IP text of element's content (the element itself contributes no
-    // formatting of its own unless css gives it one). Block-level children
+    class ElementPresenter;
+
+    // The IP text of element's content; the element's own formatting counts
+    // too (rendering a <b> gives bold text). Block-level children
     // start new lines; script, style, template and similar content is skipped.
     // css may be null; when given, class and element rules for font-weight,
     // font-style, text-decoration, vertical-align, display:none and
@@ -23,7 +25,13 @@ namespace HtmlToIp::detail
     // (any nesting depth). A null node gives an empty text.
     std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css);
 
+    // The same with a presenter made once (text/ElementPresentation.h): use
+    // it when rendering many elements with one style sheet, so the sheet's
+    // selectors are compiled once rather than per element.
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const ElementPresenter& presenter);
+
     // The same content as plain text: no markup and no escapes, every line
     // break turned into a blank. Used for titles and captions.
     std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css);
+    std::wstring RenderPlainText(const pugi::xml_node& element, const ElementPresenter& presenter);
 }

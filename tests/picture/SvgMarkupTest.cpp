@@ -42,6 +42,9 @@ namespace HtmlToIp::detail
                 // Blanks between elements and other text are kept as they are.
                 {L"<svg><text>F = <tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"1500\">p</tspan> <tspan>(max)</tspan></text></svg>",
                  "<text>F = <tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"1500\">1.50 kN</tspan> <tspan>(max)</tspan></text>"},
+                // Nested quantity elements: the outer one wins.
+                {L"<svg><text><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"3000\"><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"5\">i</tspan></tspan></text></svg>",
+                 "<text><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"3000\">3.00 kN</tspan></text>"},
                 {L"<svg><text><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"1\">&lt;&amp;</tspan>\u00e9</text></svg>",
                  ">0.00 kN</tspan>\xC3\xA9</text>"},
             };

@@ -1,4 +1,5 @@
 // HTML tables become IpTables: title, header, rows and spans.
+#include <HtmlToIp/CssParser.h>
 #include <HtmlToIp/TableParser.h>
 
 #include "html/HtmlReader.h"
@@ -132,6 +133,16 @@ namespace HtmlToIp
             ASSERT_EQ(wide.rows.size(), 1u);
             ASSERT_EQ(wide.rows[0].size(), 100u);
             EXPECT_EQ(wide.rows[0][99], L"Col 99");
+        }
+
+        TEST(TableParser, CellsFollowTheStyleSheet)
+        {
+            CssParser css;
+            css.rules[L".key"][L"font-weight"] = L"bold";
+            css.rules[L".note"][L"display"] = L"none";
+            const IpTable table =
+                TableParser(&css).Parse(L"<table><tr><td class=key>k</td><td>v<span class=note>n</span></td></tr></table>");
+            EXPECT_EQ(table.rows, (Rows{{L"{b}k{/b}", L"v"}}));
         }
 
         TEST(BuildTable, AcceptsAnXmlLoadedTableWithDirectRows)

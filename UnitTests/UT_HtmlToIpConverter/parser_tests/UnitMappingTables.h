@@ -1,5 +1,5 @@
 #pragma once
-// Unit-mapping tables handed to the picture parser.
+// Unit-mapping tables handed to the converter and to the picture parser.
 
 #include <HtmlToIp/Types.h>
 

@@ -1,0 +1,123 @@
+// htmltoip: converts HTML files into one IP document, one section per file.
+//
+//   htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...
+//
+// Exit status: 0 success (warnings go to stderr), 1 any conversion error,
+// 2 wrong usage.
+#include <HtmlToIp/HtmlToIpConverter.h>
+
+#include "UnitsFile.h"
+#include "common/Unicode.h"
+#include "platform/PathText.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+    int Usage(const char* problem)
+    {
+        if (problem)
+            std::fprintf(stderr, "htmltoip: %s\n", problem);
+        std::fprintf(stderr, "usage: htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...\n");
+        return 2;
+    }
+
+    void ShowProgress(std::size_t done, std::size_t total)
+    {
+        constexpr int kWidth = 40;
+        const int filled = static_cast<int>(kWidth * done / total);
+        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "########################################",
+                     kWidth - filled, "", done, total);
+        if (done == total)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    using HtmlToIp::detail::FromUtf8;
+    using HtmlToIp::detail::ToUtf8;
+    std::string css, units, output;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "--css")
+        {
+            if (!value(css))
+                return Usage("--css needs a path");
+        }
+        else if (arg == "--units")
+        {
+            if (!value(units))
+                return Usage("--units needs a file");
+        }
+        else if (arg == "-o" || arg == "--output")
+        {
+            if (!value(output))
+                return Usage("-o needs a path");
+        }
+        else if (arg == "-h" || arg == "--help")
+        {
+            Usage(nullptr);
+            return 0;
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+            return Usage(("unknown option " + arg).c_str());
+        else
+            inputs.push_back(arg);
+    }
+    if (output.empty())
+        return Usage("no output file (-o)");
+    if (inputs.empty())
+        return Usage("no input files");
+
+    HtmlToIp::HtmlToIpConverter converter(FromUtf8(css));
+    if (!units.empty())
+    {
+        std::ifstream in(HtmlToIp::detail::platform::PathFromWide(FromUtf8(units)));
+        if (!in)
+        {
+            std::fprintf(stderr, "htmltoip: Error: Could not open %s\n", units.c_str());
+            return 1;
+        }
+        HtmlToIp::UnitMappings mappings;
+        std::string error;
+        if (!htmltoip_tool::ReadUnitsFile(in, mappings, error))
+        {
+            std::fprintf(stderr, "htmltoip: Error in %s: %s\n", units.c_str(), error.c_str());
+            return 1;
+        }
+        converter.SetUnitMappings(mappings);
+    }
+
+    const bool progress = inputs.size() > 1 && ::isatty(STDERR_FILENO);
+    int status = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        const std::wstring result = converter.Convert(FromUtf8(inputs[i]), FromUtf8(output));
+        if (!result.empty())
+        {
+            if (progress)
+                std::fputc('\n', stderr);
+            std::fprintf(stderr, "htmltoip: %s\n", ToUtf8(result).c_str());
+            if (result.find(L"Error") != std::wstring::npos)
+                status = 1;
+        }
+        if (progress)
+            ShowProgress(i + 1, inputs.size());
+    }
+    return status;
+}
