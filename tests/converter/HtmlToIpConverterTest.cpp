@@ -276,20 +276,21 @@ TEST(HtmlToIpConverter, WriteEmptyIPsEmptiesTheDocumentAndKeepsItsIdentity)
 
 TEST(HtmlToIpConverter, UnusualDocumentsStillGiveASection)
 {
-    const char* documents[] = {
-        "",
-        "<html><body>   \n\t  \r\n   </body></html>",
-        "<html><body><p>Paragraph without closing tag<div>Div without closing<b>Bold without closing</body></html>",
-        "\xFF\xFE<\0p\0>\0",            // UTF-16 with a byte-order mark, cut short
-        "<p>bad utf-8 \xC3\x28 here</p>",
+    using namespace std::string_view_literals;
+    const std::string_view documents[] = {
+        ""sv,
+        "<html><body>   \n\t  \r\n   </body></html>"sv,
+        "<html><body><p>Paragraph without closing tag<div>Div without closing<b>Bold without closing</body></html>"sv,
+        "\xFF\xFE<\0p\0>\0"sv, // UTF-16 with a byte-order mark, cut short
+        "<p>bad utf-8 \xC3\x28 here</p>"sv,
     };
     TempDirectory dir;
     HtmlToIp::HtmlToIpConverter converter(L"");
     const fs::path ip = dir / "doc.ip";
     std::size_t expectedSections = 0;
-    for (const char* document : documents)
+    for (const std::string_view document : documents)
     {
-        WriteAll(dir / "in.html", std::string(document, std::strlen(document) + (document[0] == '\xFF' ? 7 : 0)));
+        WriteAll(dir / "in.html", std::string(document));
         const std::wstring result = converter.Convert((dir / "in.html").wstring(), ip.wstring());
         EXPECT_FALSE(IsError(result)) << ToUtf8(result);
         EXPECT_EQ(ReadSections(ip).size(), ++expectedSections);
