@@ -2,9 +2,10 @@
 // Symbol visibility for the HtmlToIp library.
 //
 // HTMLTOIP_API marks what the shared library exports. HTMLTOIP_HEADER_API marks
-// the few members that are defined in these headers and that every binary
-// compiling them (the library and its test module) exports as its own entry
-// points; elsewhere inline members stay local to the binary that compiles them.
+// the few members that are defined in these headers and that a binary compiling
+// them (the library, its test module) exports as entry points of its own: they
+// are emitted in every translation unit that includes them, even where every
+// call is inlined. Other inline members stay local to the binary.
 #if defined(_WIN32)
 #  if defined(HTMLTOIP_BUILDING_LIBRARY)
 #    define HTMLTOIP_API __declspec(dllexport)
@@ -16,5 +17,5 @@
 #  define HTMLTOIP_HEADER_API
 #else
 #  define HTMLTOIP_API __attribute__((visibility("default")))
-#  define HTMLTOIP_HEADER_API __attribute__((visibility("default")))
+#  define HTMLTOIP_HEADER_API __attribute__((visibility("default"), used))
 #endif

@@ -95,7 +95,7 @@ TEST_F(ModuleSuite, EachCallBuildsAnIndependentSuite)
     std::unique_ptr<TestSuite> first(getTestSuite());
     std::unique_ptr<TestSuite> second(getTestSuite());
     ASSERT_NE(first.get(), second.get());
-    std::set<Test*> firstCases;
+    std::set<::Test*> firstCases;
     for (std::uint64_t i = 0; i < first->getSize(); ++i)
         firstCases.insert(first->getAt(i));
     for (std::uint64_t i = 0; i < second->getSize(); ++i)
