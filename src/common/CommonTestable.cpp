@@ -1,5 +1,6 @@
 #include <HtmlToIp/CommonTestable.h>
 
+#include "common/AsciiText.h"
 #include "common/ConversionMap.h"
 #include "html/HtmlSerializer.h"
 
@@ -16,18 +17,7 @@ namespace HtmlToIp::CommonTestable
 
         bool IsClassAttribute(const wchar_t* name)
         {
-            const std::wstring_view n = name;
-            if (n.size() != 5)
-                return false;
-            for (std::size_t i = 0; i < 5; ++i)
-            {
-                wchar_t c = n[i];
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-                if (c != L"class"[i])
-                    return false;
-            }
-            return true;
+            return detail::EqualsAsciiNoCase(name, L"class");
         }
     }
 

@@ -1,3 +1,4 @@
+#include "common/AsciiText.h"
 #include "converter/HtmlDocumentWalker.h"
 
 #include "common/Unicode.h"
@@ -12,7 +13,6 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <string_view>
 
 namespace HtmlToIp::detail
@@ -63,18 +63,11 @@ namespace HtmlToIp::detail
             return std::find(classes.begin(), classes.end(), name) != classes.end();
         }
 
-        std::wstring Lower(std::wstring_view text)
-        {
-            std::wstring out(text);
-            for (auto& c : out)
-                c = static_cast<wchar_t>(std::towlower(c));
-            return out;
-        }
 
         // The value of property in the element's style attribute, if declared there.
         std::wstring InlineStyleValue(const pugi::xml_node& element, std::wstring_view property)
         {
-            const std::wstring style = Lower(element.attribute(L"style").value());
+            const std::wstring style = ToAsciiLower(element.attribute(L"style").value());
             std::size_t pos = 0;
             std::wstring found;
             while (pos < style.size())
@@ -142,7 +135,7 @@ namespace HtmlToIp::detail
                 if (IsOneOf(name, {L"script", L"style", L"template", L"noscript", L"head", L"title", L"meta",
                                    L"link", L"base", L"iframe", L"object", L"embed", L"audio", L"video",
                                    L"canvas", L"input", L"select", L"textarea", L"button"}) ||
-                    node.attribute(L"hidden") || Lower(StyleValue(node, L"display")) == L"none")
+                    node.attribute(L"hidden") || ToAsciiLower(StyleValue(node, L"display")) == L"none")
                     return Role::Skip;
                 if (HasClass(node, L"latex"))
                     return Role::Formula;
@@ -276,7 +269,7 @@ namespace HtmlToIp::detail
             // A picture file named relative to the document becomes a data URL.
             std::wstring ResolvePictureSource(const std::wstring& source) const
             {
-                const std::wstring lower = Lower(source.substr(0, 8));
+                const std::wstring lower = ToAsciiLower(source.substr(0, 8));
                 if (source.empty() || lower.starts_with(L"data:") || lower.starts_with(L"http:") ||
                     lower.starts_with(L"https:"))
                     return source;
@@ -289,7 +282,7 @@ namespace HtmlToIp::detail
                 std::error_code ec;
                 if (!platform::ReadWholeFile(file, bytes, ec) || bytes.empty())
                     return source;
-                const std::wstring extension = Lower(platform::WideFromPath(file.extension()));
+                const std::wstring extension = ToAsciiLower(platform::WideFromPath(file.extension()));
                 const wchar_t* type = extension == L".svg"                       ? L"image/svg+xml"
                                       : extension == L".jpg" || extension == L".jpeg" ? L"image/jpeg"
                                       : extension == L".gif"                     ? L"image/gif"

@@ -436,31 +436,4 @@ namespace HtmlToIp::detail
         }
         return out;
     }
-
-    bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-        {
-            wchar_t x = a[i];
-            wchar_t y = b[i];
-            if (x >= L'A' && x <= L'Z')
-                x = static_cast<wchar_t>(x - L'A' + L'a');
-            if (y >= L'A' && y <= L'Z')
-                y = static_cast<wchar_t>(y - L'A' + L'a');
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
-
-    std::wstring ToAsciiLower(std::wstring_view text)
-    {
-        std::wstring out(text);
-        for (wchar_t& c : out)
-            if (c >= L'A' && c <= L'Z')
-                c = static_cast<wchar_t>(c - L'A' + L'a');
-        return out;
-    }
 }

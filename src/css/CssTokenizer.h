@@ -3,6 +3,8 @@
 // comments vanish, strings and escapes are whole tokens, a string broken by a
 // line end becomes a bad-string token. Works in one pass, linear in the text.
 
+#include "common/AsciiText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,7 +89,4 @@ namespace HtmlToIp::detail
     // ("col\6f r" gives "color"). For Function tokens pass the name without "(",
     // for AtKeyword and Hash tokens the text after "@" or "#".
     std::wstring DecodeCssName(std::wstring_view raw);
-
-    bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);
-    std::wstring ToAsciiLower(std::wstring_view text);
 }

@@ -1,3 +1,4 @@
+#include "common/AsciiText.h"
 #include "html/GumboTreeConverter.h"
 
 #include "common/Unicode.h"
@@ -11,15 +12,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        std::wstring LowerWide(std::string_view ascii)
-        {
-            std::wstring out = FromUtf8(ascii);
-            for (auto& c : out)
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-            return out;
-        }
-
         std::wstring ElementName(const GumboElement& element)
         {
             std::string name;
@@ -44,7 +36,7 @@ namespace HtmlToIp::detail
             }
             return element.tag == GUMBO_TAG_UNKNOWN || element.tag_namespace == GUMBO_NAMESPACE_SVG
                        ? FromUtf8(name)
-                       : LowerWide(name);
+                       : ToAsciiLower(FromUtf8(name));
         }
 
         std::wstring AttributeName(const GumboAttribute& attribute)

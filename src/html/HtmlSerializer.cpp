@@ -1,3 +1,4 @@
+#include "common/AsciiText.h"
 #include "html/HtmlSerializer.h"
 
 #include <algorithm>
@@ -7,27 +8,9 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-        {
-            if (a.size() != b.size())
-                return false;
-            for (std::size_t i = 0; i < a.size(); ++i)
-            {
-                wchar_t x = a[i];
-                wchar_t y = b[i];
-                if (x >= L'A' && x <= L'Z')
-                    x = static_cast<wchar_t>(x - L'A' + L'a');
-                if (y >= L'A' && y <= L'Z')
-                    y = static_cast<wchar_t>(y - L'A' + L'a');
-                if (x != y)
-                    return false;
-            }
-            return true;
-        }
-
         bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
         {
-            return std::any_of(names.begin(), names.end(), [&](std::wstring_view n) { return EqualsNoCase(name, n); });
+            return std::any_of(names.begin(), names.end(), [&](std::wstring_view n) { return EqualsAsciiNoCase(name, n); });
         }
 
         // Elements whose text the parser takes literally, so it must not be escaped.

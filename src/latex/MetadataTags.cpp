@@ -1,3 +1,4 @@
+#include "common/AsciiText.h"
 #include "latex/MetadataTags.h"
 
 #include <vector>
@@ -38,14 +39,6 @@ namespace HtmlToIp::detail
             return text;
         }
 
-        std::wstring Lower(std::wstring_view text)
-        {
-            std::wstring out(text);
-            for (wchar_t& c : out)
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-            return out;
-        }
     }
 
     std::optional<MetadataTag> ReadMetadataTag(std::wstring_view text, std::size_t pos)
@@ -81,7 +74,7 @@ namespace HtmlToIp::detail
             for (wchar_t c : value)
                 if (IsReservedInValue(c))
                     return std::nullopt;
-            const std::wstring name = Lower(rawName);
+            const std::wstring name = ToAsciiLower(rawName);
             for (const std::wstring& earlier : seen)
                 if (earlier == name)
                     return std::nullopt;

@@ -1,3 +1,4 @@
+#include "common/AsciiText.h"
 #include "text/ElementPresentation.h"
 
 #include "css/CssSheetParser.h"
@@ -15,14 +16,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        std::wstring Lower(std::wstring_view text)
-        {
-            std::wstring out(text);
-            for (auto& c : out)
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-            return out;
-        }
 
         bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
         {
@@ -80,7 +73,7 @@ namespace HtmlToIp::detail
             std::size_t end = begin;
             while (end < value.size() && value[end] != L' ' && value[end] != L'\t' && value[end] != L'!')
                 ++end;
-            return Lower(value.substr(begin, end - begin));
+            return ToAsciiLower(value.substr(begin, end - begin));
         }
 
         void ApplyDeclaration(ElementPresentation& presentation, const std::wstring& property, std::wstring_view value)
@@ -112,7 +105,7 @@ namespace HtmlToIp::detail
             }
             else if (property == L"text-decoration" || property == L"text-decoration-line")
             {
-                if (Lower(value).find(L"underline") != std::wstring::npos)
+                if (ToAsciiLower(value).find(L"underline") != std::wstring::npos)
                     AddStyle(presentation.styles, InlineStyle::Underline);
             }
             else if (property == L"vertical-align")
@@ -154,7 +147,7 @@ namespace HtmlToIp::detail
     ElementPresentation ElementPresenter::Describe(const pugi::xml_node& element) const
     {
         ElementPresentation presentation;
-        const std::wstring name = Lower(element.name());
+        const std::wstring name = ToAsciiLower(element.name());
         if (IsHiddenContainer(name) || element.attribute(L"hidden"))
         {
             presentation.shown = false;

@@ -1,0 +1,30 @@
+#include "common/AsciiText.h"
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        wchar_t FoldAscii(wchar_t c)
+        {
+            return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        }
+    }
+
+    std::wstring ToAsciiLower(std::wstring_view text)
+    {
+        std::wstring out(text);
+        for (wchar_t& c : out)
+            c = FoldAscii(c);
+        return out;
+    }
+
+    bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (FoldAscii(a[i]) != FoldAscii(b[i]))
+                return false;
+        return true;
+    }
+}
