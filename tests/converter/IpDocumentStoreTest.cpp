@@ -83,6 +83,12 @@ struct RecoveryCase
     const wchar_t* warning; // a part of one warning
 };
 
+// Names the case in test output (and keeps discovered test names stable).
+void PrintTo(const RecoveryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class StoreRecovery : public ::testing::TestWithParam<RecoveryCase>
 {
 };

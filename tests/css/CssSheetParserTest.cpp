@@ -39,6 +39,8 @@ namespace
         const wchar_t* expected;
     };
 
+    void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
     class SheetValueTest : public ::testing::TestWithParam<ValueCase> {};
 
     TEST_P(SheetValueTest, GivesDeclaredValue)

@@ -23,6 +23,8 @@ namespace
         std::size_t metadataCount;
     };
 
+    void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.name; }
+
     class FormulaTest : public ::testing::TestWithParam<FormulaCase> {};
 
     TEST_P(FormulaTest, GivesFormulaAndMetadata)
