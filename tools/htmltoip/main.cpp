@@ -19,11 +19,18 @@
 
 namespace
 {
+    const char* const kUsage =
+        "usage: htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...\n"
+        "Converts each HTML file into one new section of the IP document OUT.ip\n"
+        "(created when missing, appended to otherwise).\n"
+        "  --css PATH     a style sheet, or a directory holding Styles/DocumentStyles.css\n"
+        "  --units FILE   unit mappings: one 'KEY UNIT FACTOR DECIMALS' per line (see UnitsFile.h)\n"
+        "  -o, --output   the IP document to write\n"
+        "Exit status: 0 success (warnings on stderr), 1 a conversion failed, 2 wrong usage.\n";
+
     int Usage(const char* problem)
     {
-        if (problem)
-            std::fprintf(stderr, "htmltoip: %s\n", problem);
-        std::fprintf(stderr, "usage: htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...\n");
+        std::fprintf(stderr, "htmltoip: %s\n%s", problem, kUsage);
         return 2;
     }
 
@@ -71,7 +78,7 @@ int main(int argc, char** argv)
         }
         else if (arg == "-h" || arg == "--help")
         {
-            Usage(nullptr);
+            std::fputs(kUsage, stdout);
             return 0;
         }
         else if (arg.size() > 1 && arg[0] == '-')
