@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -106,7 +107,8 @@ namespace HtmlToIp::detail
         ascii.reserve(text.size());
         for (const wchar_t c : text)
         {
-            if (c < 0 || c > 0x7F)
+            // Unsigned, so the test holds whatever the width and signedness of wchar_t.
+            if (static_cast<std::uint32_t>(c) > 0x7F)
                 return std::nullopt;
             ascii.push_back(static_cast<char>(c));
         }
