@@ -7,6 +7,8 @@
 
 #if defined(_WIN32)
 #  include <windows.h>
+#  include <cstdio>
+#  include <map>
 #else
 #  include <csignal>
 #  include <cstdlib>
@@ -140,28 +142,172 @@ namespace utb
         return std::string(buffer.data());
     }
 #else
-    // Isolation on Windows would use CreateProcessW with a job object; the
-    // runner reports it as unavailable there until that is built.
-    long StartChild(const std::string&, const std::vector<std::string>&, const std::string&,
-                    const std::string&, std::string& error)
+    namespace
     {
-        error = "--isolate is not available on this platform";
-        return -1;
+        // Child handles by the id the runner holds (the process id).
+        std::map<long, HANDLE>& Children()
+        {
+            static std::map<long, HANDLE> children;
+            return children;
+        }
+
+        // One argument quoted as the C runtime splits a command line.
+        std::string QuoteArgument(const std::string& arg)
+        {
+            if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+                return arg;
+            std::string out = "\"";
+            std::size_t backslashes = 0;
+            for (char c : arg)
+            {
+                if (c == '\\')
+                {
+                    ++backslashes;
+                    continue;
+                }
+                out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+                backslashes = 0;
+                out.push_back(c);
+            }
+            out.append(backslashes * 2, '\\');
+            return out + "\"";
+        }
+
+        ChildOutcome OutcomeOf(HANDLE process)
+        {
+            ChildOutcome out;
+            DWORD code = 0;
+            if (!GetExitCodeProcess(process, &code))
+            {
+                out.detail = "exit code unavailable";
+                return out;
+            }
+            // Exit codes in the NTSTATUS error range are unhandled exceptions
+            // (0xC0000005 an access violation): the counterpart of a signal.
+            if (code >= 0xC0000000u)
+            {
+                char text[32];
+                std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
+                out.kind = ChildOutcome::Kind::Signalled;
+                out.code = static_cast<int>(code & 0xFFFF);
+                out.detail = text;
+            }
+            else
+            {
+                out.kind = ChildOutcome::Kind::Exited;
+                out.code = static_cast<int>(code);
+            }
+            return out;
+        }
+
+        ChildOutcome Reap(long child)
+        {
+            auto& children = Children();
+            auto it = children.find(child);
+            if (it == children.end())
+            {
+                ChildOutcome lost;
+                lost.detail = "child process vanished";
+                return lost;
+            }
+            ChildOutcome out = OutcomeOf(it->second);
+            CloseHandle(it->second);
+            children.erase(it);
+            return out;
+        }
     }
+
+    long StartChild(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workingDirectory, const std::string& tempDirectory,
+                    std::string& error)
+    {
+        std::string commandLine = QuoteArgument(program);
+        for (const auto& a : args)
+            commandLine += " " + QuoteArgument(a);
+        std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+        mutableLine.push_back('\0');
+
+        // The child inherits the environment; TMP and TEMP are set around the
+        // start only (the runner starts children from one thread).
+        char oldTmp[32768] = {}, oldTemp[32768] = {};
+        const DWORD hadTmp = GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+        const DWORD hadTemp = GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+        SetEnvironmentVariableA("TMP", tempDirectory.c_str());
+        SetEnvironmentVariableA("TEMP", tempDirectory.c_str());
+
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        const BOOL started = CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, workingDirectory.c_str(), &startup, &info);
+        const DWORD startError = GetLastError();
+
+        SetEnvironmentVariableA("TMP", hadTmp ? oldTmp : nullptr);
+        SetEnvironmentVariableA("TEMP", hadTemp ? oldTemp : nullptr);
+        if (!started)
+        {
+            error = "CreateProcess failed with error " + std::to_string(startError);
+            return -1;
+        }
+        CloseHandle(info.hThread);
+        const long id = static_cast<long>(info.dwProcessId);
+        Children()[id] = info.hProcess;
+        return id;
+    }
+
     std::optional<std::pair<long, ChildOutcome>> WaitForAnyChild(
-        const std::vector<long>&, std::chrono::steady_clock::time_point)
+        const std::vector<long>& children, std::chrono::steady_clock::time_point deadline)
     {
-        return std::nullopt;
+        for (;;)
+        {
+            for (long child : children)
+            {
+                auto it = Children().find(child);
+                if (it == Children().end() || WaitForSingleObject(it->second, 0) == WAIT_OBJECT_0)
+                    return std::make_pair(child, Reap(child));
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
-    void KillChild(long) {}
-    ChildOutcome WaitForChild(long) { return {}; }
-    std::string SelfExecutablePath(const char* argv0) { return argv0; }
+
+    void KillChild(long child)
+    {
+        auto it = Children().find(child);
+        if (it != Children().end())
+            TerminateProcess(it->second, 0xC000013Au);  // as an interrupted process ends
+    }
+
+    ChildOutcome WaitForChild(long child)
+    {
+        auto it = Children().find(child);
+        if (it != Children().end())
+            WaitForSingleObject(it->second, INFINITE);
+        return Reap(child);
+    }
+
+    std::string SelfExecutablePath(const char* argv0)
+    {
+        char buffer[32768];
+        const DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+        return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string(argv0);
+    }
+
     std::string MakeTempDirectory(const std::string& prefix)
     {
-        auto dir = std::filesystem::temp_directory_path() /
-                   (prefix + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount64()));
-        std::filesystem::create_directories(dir);
-        return dir.string();
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            return {};
+        for (unsigned attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto dir = base / (prefix + std::to_string(GetCurrentProcessId()) + "_" +
+                                     std::to_string(GetTickCount64()) + "_" + std::to_string(attempt));
+            if (std::filesystem::create_directory(dir, ec))
+                return dir.string();
+        }
+        return {};
     }
 #endif
 }

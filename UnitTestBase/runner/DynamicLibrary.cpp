@@ -3,8 +3,11 @@
 #if defined(_WIN32)
 #  include <windows.h>
 #else
-#  include <cxxabi.h>
 #  include <dlfcn.h>
+#endif
+// Every compiler but Microsoft's mangles type names the Itanium way.
+#if !defined(_MSC_VER)
+#  include <cxxabi.h>
 #endif
 
 #include <cstdlib>
@@ -51,7 +54,7 @@ namespace utb
 
     std::string DemangleTypeName(const std::type_info& type)
     {
-#if defined(_WIN32)
+#if defined(_MSC_VER)
         std::string name = type.name();
         for (const char* prefix : {"class ", "struct "})
             if (name.rfind(prefix, 0) == 0)

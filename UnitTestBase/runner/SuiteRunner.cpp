@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
-#if !defined(_WIN32)
+#if !defined(_MSC_VER)
 #  include <cxxabi.h>
 #endif
 
@@ -66,7 +66,7 @@ namespace utb
     std::string DescribeCurrentException()
     {
         std::string type;
-#if !defined(_WIN32)
+#if !defined(_MSC_VER)
         if (const std::type_info* t = abi::__cxa_current_exception_type())
             type = DemangleTypeName(*t);
 #endif

@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <thread>
 
-#define SAMPLE_EXPORT extern "C" __attribute__((visibility("default")))
+#if defined(_WIN32)
+#  define SAMPLE_EXPORT extern "C" __declspec(dllexport)
+#else
+#  define SAMPLE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace
 {
