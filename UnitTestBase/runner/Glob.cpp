@@ -34,15 +34,15 @@ namespace utb
         return p == pattern.size();
     }
 
-    TestFilter::TestFilter(const std::string& spec)
+    TestFilter::TestFilter(const std::string& patterns)
     {
         std::size_t start = 0;
-        while (start <= spec.size())
+        while (start <= patterns.size())
         {
-            std::size_t end = spec.find(':', start);
+            std::size_t end = patterns.find(':', start);
             if (end == std::string::npos)
-                end = spec.size();
-            std::string part = spec.substr(start, end - start);
+                end = patterns.size();
+            std::string part = patterns.substr(start, end - start);
             if (!part.empty())
             {
                 if (part[0] == '-')

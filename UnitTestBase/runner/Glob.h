@@ -16,7 +16,7 @@ namespace utb
     {
     public:
         TestFilter() = default;
-        explicit TestFilter(const std::string& spec);
+        explicit TestFilter(const std::string& patterns);
         bool selects(const std::string& id, const std::string& name) const;
 
     private:

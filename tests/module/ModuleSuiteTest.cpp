@@ -25,7 +25,7 @@ namespace
 {
     struct ExpectedCase
     {
-        int row;
+        int position;  // 1-based place in the suite
         std::string id, name, unit;
     };
 
@@ -76,8 +76,8 @@ TEST_F(ModuleSuite, HoldsEveryTestCaseOfTheTableInOrderWithItsDescription)
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         auto* testCase = dynamic_cast<TestCase*>(suite->getAt(i));
-        ASSERT_NE(testCase, nullptr) << "row " << expected[i].row;
-        EXPECT_EQ(utb::DemangleTypeName(typeid(*testCase)), expected[i].id) << "row " << expected[i].row;
+        ASSERT_NE(testCase, nullptr) << "position " << expected[i].position;
+        EXPECT_EQ(utb::DemangleTypeName(typeid(*testCase)), expected[i].id) << "position " << expected[i].position;
         const Description* d = testCase->getDescription();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getTestName().ToUtf8(), expected[i].name) << expected[i].id;
