@@ -51,4 +51,3 @@ namespace
 }
 
 BENCHMARK(BM_AppendSection)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
-#include "common/AsciiText.h"
 #include "converter/HtmlDocumentWalker.h"
 
+#include "common/AsciiText.h"
 #include "common/Unicode.h"
 #include "css/CssValues.h"
 #include "css/StyleResolver.h"
@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "table/TableBuilder.h"
+#include "text/ElementPresentation.h"
 #include "text/InlineText.h"
 
 #include <glib.h>
@@ -102,7 +103,10 @@ namespace HtmlToIp::detail
         class Walker
         {
         public:
-            Walker(const WalkContext& context) : context(context) {}
+            Walker(const WalkContext& context)
+                : context(context), presenter(context.presenter ? *context.presenter : unstyled)
+            {
+            }
 
             std::vector<ContentRecord> Run(const pugi::xml_document& document)
             {
@@ -118,11 +122,12 @@ namespace HtmlToIp::detail
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
                 std::wstring value = InlineStyleValue(element, property);
-                if (!value.empty() || !context.styles)
+                const StyleResolver* styles = presenter.Resolver();
+                if (!value.empty() || !styles)
                     return value;
                 const auto classes = ClassesOf(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
-                return context.styles->GetValue(styled, property);
+                return styles->GetValue(styled, property);
             }
 
             Role RoleOf(const pugi::xml_node& node) const
@@ -196,7 +201,7 @@ namespace HtmlToIp::detail
                 std::wstring text;
                 if (wholeParent && nested.empty())
                 {
-                    text = RenderParagraphText(parent, context.css);
+                    text = RenderParagraphText(parent, presenter);
                 }
                 else
                 {
@@ -211,7 +216,7 @@ namespace HtmlToIp::detail
                     ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copies.push_back(n); });
                     for (auto& n : copies)
                         n.parent().remove_child(n);
-                    text = RenderParagraphText(copy, context.css);
+                    text = RenderParagraphText(copy, presenter);
                 }
                 run.clear();
                 if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !std::iswspace(c); }))
@@ -297,7 +302,7 @@ namespace HtmlToIp::detail
             {
                 HeadingRecord heading;
                 heading.level = node.name()[1] - L'0';
-                heading.text = RenderParagraphText(node, context.css);
+                heading.text = RenderParagraphText(node, presenter);
                 records.push_back(std::move(heading));
                 ForEachSpecialInside(node, [&](const pugi::xml_node& n) { EmitSpecial(n); });
             }
@@ -408,12 +413,12 @@ namespace HtmlToIp::detail
                     ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copiedSpecials.push_back(n); });
                     for (auto& n : copiedSpecials)
                         n.parent().remove_child(n);
-                    item.text = RenderParagraphText(copy, context.css);
+                    item.text = RenderParagraphText(copy, presenter);
                     records.push_back(std::move(item));
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            records.push_back(BuildTable(special, context.css));
+                            records.push_back(BuildTable(special, presenter));
                         else
                             EmitSpecial(special);
                     }
@@ -435,7 +440,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: records.push_back(BuildTable(child, context.css)); break;
+                case Role::Table: records.push_back(BuildTable(child, presenter)); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
@@ -491,6 +496,8 @@ namespace HtmlToIp::detail
             }
 
             const WalkContext& context;
+            const ElementPresenter unstyled{nullptr};  // when the context gives no presenter
+            const ElementPresenter& presenter;
             std::vector<ContentRecord> records;
             std::vector<pugi::xml_node> pending;
         };

@@ -23,12 +23,12 @@
 
 namespace HtmlToIp::detail
 {
-    class StyleResolver;
+    class ElementPresenter;
 
     struct WalkContext
     {
-        const CssParser* css = nullptr;
-        const StyleResolver* styles = nullptr; // resolves css for one element
+        // The converter's style sheet, compiled once for all elements.
+        const ElementPresenter* presenter = nullptr;
         const PictureParser* pictures = nullptr;
         const LatexEquationParser* formulas = nullptr;
         // Relative picture sources are read from here.

@@ -3,10 +3,10 @@
 #include "converter/HtmlDocumentWalker.h"
 #include "converter/IpDocumentStore.h"
 #include "converter/StyleSheetLocation.h"
-#include "css/StyleResolver.h"
 #include "html/HtmlReader.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "text/ElementPresentation.h"
 
 #include <HtmlToIp/CssParser.h>
 #include <HtmlToIp/LatexEquationParser.h>
@@ -24,7 +24,8 @@ namespace HtmlToIp
     struct HtmlToIpConverter::Impl
     {
         CssParser css;
-        std::optional<StyleResolver> styles;
+        // The sheet compiled once, for every element of every conversion.
+        std::optional<ElementPresenter> presenter;
         PictureParser pictures;
         LatexEquationParser formulas;
     };
@@ -84,7 +85,7 @@ namespace HtmlToIp
         {
             impl = std::make_unique<Impl>();
             LoadConverterStyleSheet(cssPath, impl->css);
-            impl->styles.emplace(impl->css);
+            impl->presenter.emplace(&impl->css);
         }
         catch (...)
         {
@@ -122,8 +123,7 @@ namespace HtmlToIp
                 bytes.clear();
                 bytes.shrink_to_fit();
                 WalkContext context;
-                context.css = &impl->css;
-                context.styles = &*impl->styles;
+                context.presenter = &*impl->presenter;
                 context.pictures = &impl->pictures;
                 context.formulas = &impl->formulas;
                 context.baseDirectory = input.parent_path();

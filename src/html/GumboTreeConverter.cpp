@@ -1,6 +1,6 @@
-#include "common/AsciiText.h"
 #include "html/GumboTreeConverter.h"
 
+#include "common/AsciiText.h"
 #include "common/Unicode.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
-#include "common/AsciiText.h"
 #include "html/HtmlSerializer.h"
+
+#include "common/AsciiText.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,5 +1,6 @@
-#include "common/AsciiText.h"
 #include "latex/MetadataTags.h"
+
+#include "common/AsciiText.h"
 
 #include <vector>
 

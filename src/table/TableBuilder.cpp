@@ -136,11 +136,17 @@ namespace HtmlToIp::detail
 
     IpTable BuildTable(const pugi::xml_node& tableElement, const CssParser* css)
     {
+        if (!IsElement(tableElement, L"table"))
+            return IpTable();
+        return BuildTable(tableElement, ElementPresenter(css));
+    }
+
+    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter)
+    {
         IpTable table;
         if (!IsElement(tableElement, L"table"))
             return table;
         table.html = SerializeOuterHtml(tableElement);
-        const ElementPresenter presenter(css);
 
         bool haveCaption = false;
         RowGroup head;

@@ -17,8 +17,14 @@ namespace HtmlToIp
 
 namespace HtmlToIp::detail
 {
+    class ElementPresenter;
+
     // tableElement should be a <table> element; any other node (or a null
     // one) gives a default IpTable. css may be null. Linear in the table's
     // size (plus the cells that its spans cover). Never throws but std::bad_alloc.
     IpTable BuildTable(const pugi::xml_node& tableElement, const CssParser* css = nullptr);
+
+    // The same with a presenter made once (text/ElementPresentation.h), for
+    // callers that build many tables with one style sheet.
+    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter);
 }

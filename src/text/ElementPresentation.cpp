@@ -1,6 +1,6 @@
-#include "common/AsciiText.h"
 #include "text/ElementPresentation.h"
 
+#include "common/AsciiText.h"
 #include "css/CssSheetParser.h"
 #include "css/StyleResolver.h"
 

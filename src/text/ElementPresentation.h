@@ -53,6 +53,10 @@ namespace HtmlToIp::detail
 
         ElementPresentation Describe(const pugi::xml_node& element) const;
 
+        // The compiled style sheet, for other property lookups; null when
+        // there is no sheet or it has no rules.
+        const StyleResolver* Resolver() const { return resolver_.get(); }
+
     private:
         std::unique_ptr<StyleResolver> resolver_;
     };
