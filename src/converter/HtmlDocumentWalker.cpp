@@ -2,6 +2,7 @@
 
 #include "common/AsciiText.h"
 #include "common/Unicode.h"
+#include "css/CssSheetParser.h"
 #include "css/CssValues.h"
 #include "css/StyleResolver.h"
 #include "html/HtmlSerializer.h"
@@ -11,9 +12,12 @@
 #include "text/ElementPresentation.h"
 #include "text/InlineText.h"
 
+#include <HtmlToIp/CommonTestable.h>
+
 #include <glib.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string_view>
 
 namespace HtmlToIp::detail
@@ -40,64 +44,22 @@ namespace HtmlToIp::detail
             return std::find(names.begin(), names.end(), name) != names.end();
         }
 
-        std::vector<std::wstring> ClassesOf(const pugi::xml_node& element)
-        {
-            std::vector<std::wstring> classes;
-            std::wstring_view value = element.attribute(L"class").value();
-            std::size_t pos = 0;
-            while (pos < value.size())
-            {
-                while (pos < value.size() && std::iswspace(value[pos]))
-                    ++pos;
-                const std::size_t start = pos;
-                while (pos < value.size() && !std::iswspace(value[pos]))
-                    ++pos;
-                if (pos > start)
-                    classes.emplace_back(value.substr(start, pos - start));
-            }
-            return classes;
-        }
-
         bool HasClass(const pugi::xml_node& element, std::wstring_view name)
         {
-            const auto classes = ClassesOf(element);
+            const auto classes = CommonTestable::GetClasses(element);
             return std::find(classes.begin(), classes.end(), name) != classes.end();
         }
 
 
         // The value of property in the element's style attribute, if declared there.
-        std::wstring InlineStyleValue(const pugi::xml_node& element, std::wstring_view property)
+        std::wstring InlineStyleValue(const pugi::xml_node& element, const std::wstring& property)
         {
-            const std::wstring style = ToAsciiLower(element.attribute(L"style").value());
-            std::size_t pos = 0;
-            std::wstring found;
-            while (pos < style.size())
-            {
-                std::size_t end = style.find(L';', pos);
-                if (end == std::wstring::npos)
-                    end = style.size();
-                const std::wstring_view decl = std::wstring_view(style).substr(pos, end - pos);
-                const std::size_t colon = decl.find(L':');
-                if (colon != std::wstring_view::npos)
-                {
-                    std::wstring_view name = decl.substr(0, colon);
-                    while (!name.empty() && std::iswspace(name.front()))
-                        name.remove_prefix(1);
-                    while (!name.empty() && std::iswspace(name.back()))
-                        name.remove_suffix(1);
-                    if (name == property)
-                    {
-                        std::wstring_view value = decl.substr(colon + 1);
-                        while (!value.empty() && std::iswspace(value.front()))
-                            value.remove_prefix(1);
-                        while (!value.empty() && std::iswspace(value.back()))
-                            value.remove_suffix(1);
-                        found.assign(value);
-                    }
-                }
-                pos = end + 1;
-            }
-            return found;
+            const pugi::xml_attribute style = element.attribute(L"style");
+            if (!style || *style.value() == 0)
+                return {};
+            const auto declarations = ParseDeclarationList(style.value());
+            const auto found = declarations.find(property);
+            return found == declarations.end() ? std::wstring() : found->second;
         }
 
         class Walker
@@ -121,11 +83,11 @@ namespace HtmlToIp::detail
         private:
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
-                std::wstring value = InlineStyleValue(element, property);
+                std::wstring value = InlineStyleValue(element, std::wstring(property));
                 const StyleResolver* styles = presenter.Resolver();
                 if (!value.empty() || !styles)
                     return value;
-                const auto classes = ClassesOf(element);
+                const auto classes = CommonTestable::GetClasses(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
             }

@@ -493,6 +493,16 @@ namespace HtmlToIp::detail
         SheetReader(text, into).Run();
     }
 
+    std::map<std::wstring, std::wstring> ParseDeclarationList(std::wstring_view declarations)
+    {
+        // Read as the block of one rule; the line end closes a comment the
+        // attribute may leave open.
+        CssParser sheet;
+        ParseStyleSheet(L"_{" + std::wstring(declarations) + L"\n}", sheet);
+        const auto rule = sheet.rules.find(L"_");
+        return rule == sheet.rules.end() ? std::map<std::wstring, std::wstring>{} : std::move(rule->second);
+    }
+
     std::wstring NormalizeSelectorText(std::wstring_view selector)
     {
         CssTokenizer tokenizer(selector);

@@ -4,6 +4,7 @@
 
 #include <HtmlToIp/CssParser.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ namespace HtmlToIp::detail
     // the declaration or rule they occur in; the rest is read. Throws only
     // std::bad_alloc, possibly after some rules were added.
     void ParseStyleSheet(std::wstring_view text, CssParser& into);
+
+    // The declarations of a style attribute ("color: red; width: 5px"), read
+    // with the same rules and error recovery: property name to value.
+    std::map<std::wstring, std::wstring> ParseDeclarationList(std::wstring_view declarations);
 
     // A selector as the keys of CssParser::rules spell it: surrounding white
     // space removed and each inner run of white space made one blank.

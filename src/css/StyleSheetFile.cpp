@@ -2,6 +2,7 @@
 
 #include "common/Unicode.h"
 #include "platform/FileSystem.h"
+#include "platform/PathText.h"
 
 #include <filesystem>
 #include <system_error>
@@ -23,12 +24,7 @@ namespace HtmlToIp::detail
     {
         if (path.empty())
             return std::nullopt;
-#if defined(_WIN32)
-        const std::filesystem::path nativePath(path);
-#else
-        // File names are bytes here; UTF-8 is what the rest of the system uses.
-        const std::filesystem::path nativePath(ToUtf8(path));
-#endif
+        const std::filesystem::path nativePath = platform::PathFromWide(path);
         std::error_code ec;
         if (std::filesystem::is_directory(nativePath, ec))
             return std::nullopt;

@@ -125,15 +125,6 @@ namespace HtmlToIp::detail
                     presentation.whiteSpace = WhiteSpaceMode::Collapse;
             }
         }
-
-        // Declarations of a style attribute, read by the style-sheet parser.
-        std::map<std::wstring, std::wstring> InlineDeclarations(std::wstring_view styleAttribute)
-        {
-            CssParser sheet;
-            ParseStyleSheet(L"_{" + std::wstring(styleAttribute) + L"\n}", sheet);
-            const auto rule = sheet.rules.find(L"_");
-            return rule == sheet.rules.end() ? std::map<std::wstring, std::wstring>{} : rule->second;
-        }
     }
 
     ElementPresenter::ElementPresenter(const CssParser* css)
@@ -172,7 +163,7 @@ namespace HtmlToIp::detail
                 ApplyDeclaration(presentation, property, value);
         }
         if (const pugi::xml_attribute style = element.attribute(L"style"); style && *style.value() != 0)
-            for (const auto& [property, value] : InlineDeclarations(style.value()))
+            for (const auto& [property, value] : ParseDeclarationList(style.value()))
                 ApplyDeclaration(presentation, property, value);
         return presentation;
     }

@@ -220,6 +220,39 @@ TEST(HtmlToIpConverter, StyleSheetPathsOfEveryKindAreAccepted)
     }
 }
 
+TEST(HtmlToIpConverter, StyleAttributesAreReadAsCssAndOverrideTheSheet)
+{
+    TempDirectory dir;
+    WriteText(dir / "sheet.css", ".x { text-align: right; width: 10px; }");
+    struct Case
+    {
+        const char* html;
+        std::optional<HtmlToIp::HorizontalAlignment> alignment;
+        std::optional<double> width;
+    } cases[] = {
+        {"<p class=\"x\">t</p>", HtmlToIp::HorizontalAlignment::Right, 10.0},
+        {"<p class=\"x\" style=\"TEXT-ALIGN: Center; width: 50%\">t</p>", HtmlToIp::HorizontalAlignment::Center, 50.0},
+        // A ';' or '}' inside a string does not end the declaration list.
+        {"<p style=\"content: ';}'; text-align: justify\">t</p>", HtmlToIp::HorizontalAlignment::Justify, std::nullopt},
+        {"<p style=\"text-align: left /* note; */ ; width: 7px\">t</p>", HtmlToIp::HorizontalAlignment::Left, 7.0},
+        {"<p style=\"text-align\">t</p>", std::nullopt, std::nullopt},
+    };
+    HtmlToIp::HtmlToIpConverter converter((dir / "sheet.css").wstring());
+    for (const auto& c : cases)
+    {
+        const fs::path ip = dir / "out.ip";
+        converter.WriteEmptyIPs(ip.wstring());
+        WriteText(dir / "in.html", c.html);
+        ASSERT_EQ(converter.Convert((dir / "in.html").wstring(), ip.wstring()), L"") << c.html;
+        const auto sections = ReadSections(ip);
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections[0].records.size(), 1u);
+        const auto& paragraph = std::get<ParagraphRecord>(sections[0].records[0]);
+        EXPECT_EQ(paragraph.alignment, c.alignment) << c.html;
+        EXPECT_EQ(paragraph.width, c.width) << c.html;
+    }
+}
+
 TEST(HtmlToIpConverter, DeepNestingAndNonAsciiPathsConvert)
 {
     TempDirectory dir;
