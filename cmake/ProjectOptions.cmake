@@ -16,3 +16,14 @@ endif()
 function(htmltoip_target_options target)
   target_link_libraries(${target} PRIVATE htmltoip_warnings htmltoip_sanitizers)
 endfunction()
+
+# Adds every subdirectory of the calling directory that has a CMakeLists.txt:
+# tests/, tools/, bench/ and fuzz/ hold one program or test area in each.
+function(htmltoip_add_subdirectories)
+  file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(dir IN LISTS entries)
+    if(IS_DIRECTORY "${dir}" AND EXISTS "${dir}/CMakeLists.txt")
+      add_subdirectory("${dir}")
+    endif()
+  endforeach()
+endfunction()

@@ -27,4 +27,13 @@ namespace HtmlToIp::detail
                 return false;
         return true;
     }
+
+    std::wstring_view TrimAsciiWhitespace(std::wstring_view text)
+    {
+        while (!text.empty() && IsAsciiWhitespace(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && IsAsciiWhitespace(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
 }

@@ -13,8 +13,6 @@ namespace HtmlToIp::CommonTestable
     namespace
     {
         // The white space that separates tokens in HTML attributes.
-        bool IsHtmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r'; }
-
         bool IsClassAttribute(const wchar_t* name)
         {
             return detail::EqualsAsciiNoCase(name, L"class");
@@ -37,10 +35,10 @@ namespace HtmlToIp::CommonTestable
                 std::size_t pos = 0;
                 while (pos < value.size())
                 {
-                    while (pos < value.size() && IsHtmlSpace(value[pos]))
+                    while (pos < value.size() && detail::IsAsciiWhitespace(value[pos]))
                         ++pos;
                     const std::size_t begin = pos;
-                    while (pos < value.size() && !IsHtmlSpace(value[pos]))
+                    while (pos < value.size() && !detail::IsAsciiWhitespace(value[pos]))
                         ++pos;
                     if (pos == begin)
                         continue;

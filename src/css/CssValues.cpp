@@ -1,5 +1,6 @@
 #include "css/CssValues.h"
 
+#include "common/AsciiText.h"
 #include "css/CssTokenizer.h"
 
 #include <charconv>
@@ -11,16 +12,6 @@ namespace HtmlToIp::detail
     namespace
     {
         bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-        std::wstring_view TrimBlanks(std::wstring_view text)
-        {
-            const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f'; };
-            while (!text.empty() && isBlank(text.front()))
-                text.remove_prefix(1);
-            while (!text.empty() && isBlank(text.back()))
-                text.remove_suffix(1);
-            return text;
-        }
 
         // Length of the CSS number at the start of text (sign, digits,
         // fraction, exponent); 0 when there is none.
@@ -60,7 +51,7 @@ namespace HtmlToIp::detail
 
     std::optional<double> ParseCssWidth(std::wstring_view value)
     {
-        value = TrimBlanks(value);
+        value = TrimAsciiWhitespace(value);
         const std::size_t length = CssNumberLength(value);
         if (length == 0)
             return std::nullopt;
@@ -85,7 +76,7 @@ namespace HtmlToIp::detail
 
     std::optional<HorizontalAlignment> ParseTextAlign(std::wstring_view value)
     {
-        value = TrimBlanks(value);
+        value = TrimAsciiWhitespace(value);
         if (EqualsAsciiNoCase(value, L"left"))
             return HorizontalAlignment::Left;
         if (EqualsAsciiNoCase(value, L"center"))

@@ -1,5 +1,6 @@
 #include "table/TableBuilder.h"
 
+#include "common/AsciiText.h"
 #include "html/HtmlSerializer.h"
 #include "text/ElementPresentation.h"
 #include "text/InlineText.h"
@@ -19,18 +20,9 @@ namespace HtmlToIp::detail
         constexpr long kMaxColspan = 1000;
         constexpr long kMaxRowspan = 65534;
 
-        std::wstring Lower(std::wstring_view text)
-        {
-            std::wstring out(text);
-            for (auto& c : out)
-                if (c >= L'A' && c <= L'Z')
-                    c = static_cast<wchar_t>(c - L'A' + L'a');
-            return out;
-        }
-
         bool IsElement(const pugi::xml_node& node, std::wstring_view name)
         {
-            return node.type() == pugi::node_element && Lower(node.name()) == name;
+            return node.type() == pugi::node_element && EqualsAsciiNoCase(node.name(), name);
         }
 
         // The leading digits of an attribute value as HTML reads a span
@@ -38,7 +30,7 @@ namespace HtmlToIp::detail
         long SpanAttribute(const pugi::xml_node& cell, const wchar_t* name, long fallback, long minimum, long maximum)
         {
             const wchar_t* value = cell.attribute(name).value();
-            while (*value == L' ' || *value == L'\t' || *value == L'\n' || *value == L'\r' || *value == L'\f')
+            while (IsAsciiWhitespace(*value))
                 ++value;
             if (*value == L'+')
                 ++value;

@@ -1,5 +1,6 @@
 #include "text/InlineText.h"
 
+#include "common/AsciiText.h"
 #include "text/ElementPresentation.h"
 #include "text/IpTextMarkup.h"
 
@@ -10,8 +11,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        bool IsHtmlSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\f' || c == L'\r'; }
-
         // Builds IP text from a stream of text, breaks and style changes,
         // collapsing white space as a browser lays it out. Formatting tags
         // are written lazily, just before the first character they cover,
@@ -34,7 +33,7 @@ namespace HtmlToIp::detail
                     }
                     else if (c == L'\n' && mode == WhiteSpaceMode::PreserveBreaks)
                         LineBreak();
-                    else if (IsHtmlSpace(c))
+                    else if (IsAsciiWhitespace(c))
                         pendingSpace_ = true;
                     else
                         Character(c);
