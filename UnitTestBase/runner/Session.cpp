@@ -129,7 +129,7 @@ namespace utb
                         ++nextToStart;
                     }
                     if (!running.empty())
-                        waitForOne(order, results, done);
+                        waitForOne(results, done);
                     while (nextToPrint < order.size() && done[nextToPrint])
                         PrintResult(results[nextToPrint++], options.verbose);
                 }
@@ -142,6 +142,7 @@ namespace utb
             struct Running
             {
                 std::size_t slot;
+                const TestEntry* entry;
                 std::chrono::steady_clock::time_point started;
                 std::chrono::steady_clock::time_point deadline;
                 fs::path dir;
@@ -182,12 +183,10 @@ namespace utb
                                     ? now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                 std::chrono::duration<double>(options.timeoutSeconds))
                                     : std::chrono::steady_clock::time_point::max();
-                running.emplace(child, Running{slot, now, deadline, dir});
-                entries.emplace(slot, &entry);
+                running.emplace(child, Running{slot, &entry, now, deadline, dir});
             }
 
-            void waitForOne(const std::vector<const TestEntry*>& order, std::vector<TestResult>& results,
-                            std::vector<bool>& done)
+            void waitForOne(std::vector<TestResult>& results, std::vector<bool>& done)
             {
                 std::vector<long> pids;
                 auto earliest = std::chrono::steady_clock::time_point::max();
@@ -199,7 +198,7 @@ namespace utb
                 auto ended = WaitForAnyChild(pids, earliest);
                 if (ended)
                 {
-                    finish(ended->first, ended->second, false, order, results, done);
+                    finish(ended->first, ended->second, false, results, done);
                     return;
                 }
                 auto now = std::chrono::steady_clock::now();
@@ -210,18 +209,17 @@ namespace utb
                     if (running.at(pid).deadline <= now)
                     {
                         KillChild(pid);
-                        finish(pid, WaitForChild(pid), true, order, results, done);
+                        finish(pid, WaitForChild(pid), true, results, done);
                     }
                 }
             }
 
-            void finish(long pid, const ChildOutcome& outcome, bool timedOut, const std::vector<const TestEntry*>&,
-                        std::vector<TestResult>& results, std::vector<bool>& done)
+            void finish(long pid, const ChildOutcome& outcome, bool timedOut, std::vector<TestResult>& results,
+                        std::vector<bool>& done)
             {
                 Running r = running.at(pid);
                 running.erase(pid);
-                const TestEntry& entry = *entries.at(r.slot);
-                TestResult result = Skeleton(entry);
+                TestResult result = Skeleton(*r.entry);
                 std::string text = ReadWholeFile((r.dir / "result").string());
                 bool reported = !text.empty() && ParseResult(text, result);
                 if (!reported)
@@ -262,7 +260,6 @@ namespace utb
             std::string module;
             std::string runDir;
             std::map<long, Running> running;
-            std::map<std::size_t, const TestEntry*> entries;
         };
 
         int RunChild(const Options& o, const std::vector<TestEntry>& all, Framework* framework)
