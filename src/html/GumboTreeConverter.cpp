@@ -55,7 +55,7 @@ namespace HtmlToIp::detail
             return name;
         }
 
-        void AppendDoctype(const GumboDocument& document, pugi::xml_node target)
+        Result<void> AppendDoctype(const GumboDocument& document, pugi::xml_node target)
         {
             std::wstring value = FromUtf8(document.name);
             const std::string_view publicId = document.public_identifier ? document.public_identifier : "";
@@ -70,7 +70,9 @@ namespace HtmlToIp::detail
             {
                 value += L" SYSTEM \"" + FromUtf8(systemId) + L"\"";
             }
-            target.append_child(pugi::node_doctype).set_value(value.c_str());
+            if (!target.append_child(pugi::node_doctype).set_value(value.c_str()))
+                return Error::OutOfMemory();
+            return Success();
         }
 
         const GumboVector* ChildrenOf(const GumboNode& node)
@@ -85,8 +87,9 @@ namespace HtmlToIp::detail
         }
 
         // Appends one node; for an element, returns the new element so its
-        // children can follow.
-        pugi::xml_node AppendNode(const GumboNode& node, pugi::xml_node target)
+        // children can follow. pugixml reports a failed allocation by a null
+        // node or a false result, which becomes OutOfMemory here.
+        Result<pugi::xml_node> AppendNode(const GumboNode& node, pugi::xml_node target)
         {
             switch (node.type)
             {
@@ -95,32 +98,38 @@ namespace HtmlToIp::detail
             {
                 const GumboElement& element = node.v.element;
                 pugi::xml_node created = target.append_child(ElementName(element).c_str());
+                if (!created)
+                    return Error::OutOfMemory();
                 for (unsigned i = 0; i < element.attributes.length; ++i)
                 {
                     const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-                    created.append_attribute(AttributeName(*attribute).c_str())
-                        .set_value(FromUtf8(attribute->value).c_str());
+                    if (!created.append_attribute(AttributeName(*attribute).c_str())
+                             .set_value(FromUtf8(attribute->value).c_str()))
+                        return Error::OutOfMemory();
                 }
                 return created;
             }
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
             case GUMBO_NODE_CDATA:
-                target.append_child(pugi::node_pcdata).set_value(FromUtf8(node.v.text.text).c_str());
-                return {};
+                if (!target.append_child(pugi::node_pcdata).set_value(FromUtf8(node.v.text.text).c_str()))
+                    return Error::OutOfMemory();
+                return pugi::xml_node();
             case GUMBO_NODE_COMMENT:
-                target.append_child(pugi::node_comment).set_value(FromUtf8(node.v.text.text).c_str());
-                return {};
+                if (!target.append_child(pugi::node_comment).set_value(FromUtf8(node.v.text.text).c_str()))
+                    return Error::OutOfMemory();
+                return pugi::xml_node();
             default:
-                return {};
+                return pugi::xml_node();
             }
         }
     }
 
-    void AppendGumboChildren(const GumboNode& gumboParent, pugi::xml_node target)
+    Result<void> AppendGumboChildren(const GumboNode& gumboParent, pugi::xml_node target)
     {
         if (gumboParent.type == GUMBO_NODE_DOCUMENT && gumboParent.v.document.has_doctype)
-            AppendDoctype(gumboParent.v.document, target);
+            if (Result<void> appended = AppendDoctype(gumboParent.v.document, target); !appended)
+                return appended;
 
         struct Frame
         {
@@ -140,10 +149,13 @@ namespace HtmlToIp::detail
                 continue;
             }
             const auto* child = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
-            pugi::xml_node created = AppendNode(*child, frame.target);
-            if (created)
+            Result<pugi::xml_node> appended = AppendNode(*child, frame.target);
+            if (!appended)
+                return std::move(appended).error();
+            if (const pugi::xml_node created = *appended)
                 if (const GumboVector* grandChildren = ChildrenOf(*child); grandChildren && grandChildren->length > 0)
                     stack.push_back({grandChildren, 0, created}); // invalidates frame; loop re-reads back()
         }
+        return Success();
     }
 }

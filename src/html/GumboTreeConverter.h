@@ -2,6 +2,8 @@
 // Copying a gumbo parse tree into a wide pugixml DOM, iteratively (documents
 // may nest deeper than any call stack allows).
 
+#include "common/Result.h"
+
 #include <gumbo.h>
 #include <pugixml.hpp>
 
@@ -12,6 +14,7 @@ namespace HtmlToIp::detail
     // elements, which keep their case-adjusted names (foreignObject,
     // linearGradient); namespaced foreign attributes get their prefix
     // (xlink:href). Text, white space and CDATA become pcdata, comments stay
-    // comments, a doctype becomes a doctype node.
-    void AppendGumboChildren(const GumboNode& gumboParent, pugi::xml_node target);
+    // comments, a doctype becomes a doctype node. OutOfMemory when pugixml
+    // could not allocate a node (target then holds part of the tree).
+    Result<void> AppendGumboChildren(const GumboNode& gumboParent, pugi::xml_node target);
 }

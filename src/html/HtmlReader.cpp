@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 
 namespace HtmlToIp::detail
@@ -30,7 +31,7 @@ namespace HtmlToIp::detail
             bool fragment = false;
             pugi::xml_document* doc = nullptr;
             pugi::xml_node fragmentParent;
-            bool succeeded = false;
+            Result<void> outcome = Error{ErrorKind::Malformed, L"The HTML tree was not built", {}};
         };
 
         class GumboOutputHolder
@@ -51,113 +52,109 @@ namespace HtmlToIp::detail
             GumboOutput* output_;
         };
 
+        Result<void> BuildTree(ParseJob& job)
+        {
+            job.doc->reset();
+            GumboOptions options = kGumboDefaultOptions;
+            options.max_errors = 0; // parse errors are of no use here; do not collect them
+            if (job.fragment)
+            {
+                options.fragment_context = GUMBO_TAG_BODY;
+                options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+            }
+            GumboOutputHolder output(options, gumbo_parse_with_options(&options, job.utf8.data(), job.utf8.size()));
+            if (output.get() == nullptr || output.get()->document == nullptr || output.get()->root == nullptr)
+                return Error::OutOfMemory(); // gumbo gives no tree only when its allocations fail
+            if (!job.fragment)
+                return AppendGumboChildren(*output.get()->document, *job.doc);
+            pugi::xml_node html = job.doc->append_child(L"html");
+            const pugi::xml_node head = html.append_child(L"head");
+            const pugi::xml_node body = html.append_child(L"body");
+            if (!head || !body) // pugixml reports a failed allocation by a null node
+                return Error::OutOfMemory();
+            job.fragmentParent = body;
+            return AppendGumboChildren(*output.get()->root, body);
+        }
+
+        // Runs on a thread of its own: the C++ exceptions of the tree
+        // building (std::bad_alloc) cannot cross the thread's start routine,
+        // so every failure becomes the job's outcome here.
         void RunParse(void* context)
         {
             auto& job = *static_cast<ParseJob*>(context);
             try
             {
-                job.doc->reset();
-                GumboOptions options = kGumboDefaultOptions;
-                options.max_errors = 0; // parse errors are of no use here; do not collect them
-                if (job.fragment)
-                {
-                    options.fragment_context = GUMBO_TAG_BODY;
-                    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-                }
-                GumboOutputHolder output(options, gumbo_parse_with_options(&options, job.utf8.data(), job.utf8.size()));
-                if (output.get() == nullptr || output.get()->document == nullptr || output.get()->root == nullptr)
-                    return;
-                if (job.fragment)
-                {
-                    pugi::xml_node html = job.doc->append_child(L"html");
-                    html.append_child(L"head");
-                    pugi::xml_node body = html.append_child(L"body");
-                    AppendGumboChildren(*output.get()->root, body);
-                    job.fragmentParent = body;
-                }
-                else
-                {
-                    AppendGumboChildren(*output.get()->document, *job.doc);
-                }
-                job.succeeded = true;
+                job.outcome = BuildTree(job);
+            }
+            catch (const std::bad_alloc&)
+            {
+                job.outcome = Error::OutOfMemory();
             }
             catch (...)
+            {
+                // Tree building throws nothing else; should it, the job fails
+                // without allocating (the caller names the document).
+                job.outcome = Error{ErrorKind::Malformed, {}, {}};
+            }
+            if (!job.outcome)
             {
                 job.doc->reset();
                 job.fragmentParent = pugi::xml_node();
-                job.succeeded = false;
             }
         }
 
-        bool Parse(std::wstring_view html, pugi::xml_document& doc, bool fragment, pugi::xml_node* fragmentParent)
+        Result<pugi::xml_node> Parse(std::wstring_view html, pugi::xml_document& doc, bool fragment)
         {
-            try
+            doc.reset();
+            ParseJob job;
+            job.utf8 = ToUtf8(html);
+            if (job.utf8.size() > UINT_MAX / 2) // gumbo counts positions in unsigned int
+                return Error{ErrorKind::Unsupported, L"The HTML document is too large", {}};
+            job.fragment = fragment;
+            job.doc = &doc;
+            const auto tags = static_cast<std::size_t>(std::count(job.utf8.begin(), job.utf8.end(), '<'));
+            bool ran = false;
+            if (tags > kInlineParseTagLimit)
             {
-                ParseJob job;
-                job.utf8 = ToUtf8(html);
-                if (job.utf8.size() > UINT_MAX / 2)
-                {
-                    doc.reset();
-                    return false;
-                }
-                job.fragment = fragment;
-                job.doc = &doc;
-                const auto tags = static_cast<std::size_t>(std::count(job.utf8.begin(), job.utf8.end(), '<'));
-                bool ran = false;
-                if (tags > kInlineParseTagLimit)
-                {
-                    const std::size_t stack =
-                        std::clamp(kMinimumParseStack + tags * kStackBytesPerTag, kMinimumParseStack, kMaximumParseStack);
-                    ran = platform::RunOnLargeStack(stack, &RunParse, &job);
-                }
-                if (!ran)
-                    RunParse(&job);
-                if (fragmentParent != nullptr)
-                    *fragmentParent = job.fragmentParent;
-                return job.succeeded;
+                const std::size_t stack =
+                    std::clamp(kMinimumParseStack + tags * kStackBytesPerTag, kMinimumParseStack, kMaximumParseStack);
+                ran = platform::RunOnLargeStack(stack, &RunParse, &job);
             }
-            catch (...)
-            {
-                doc.reset();
-                return false;
-            }
+            if (!ran)
+                RunParse(&job);
+            if (!job.outcome)
+                return std::move(job.outcome).error();
+            return fragment ? job.fragmentParent : pugi::xml_node(doc);
         }
     }
 
     std::wstring DecodeHtmlBytes(std::string_view bytes)
     {
-        try
+        const DocumentEncoding encoding = SniffDocumentEncoding(bytes);
+        const std::string_view content = bytes.substr(encoding.bomLength);
+        switch (encoding.kind)
         {
-            const DocumentEncoding encoding = SniffDocumentEncoding(bytes);
-            const std::string_view content = bytes.substr(encoding.bomLength);
-            switch (encoding.kind)
-            {
-            case DocumentEncodingKind::Utf16Le: return FromUtf16Le(content);
-            case DocumentEncodingKind::Utf16Be: return FromUtf16Be(content);
-            case DocumentEncodingKind::Legacy:
-                if (auto decoded = platform::DecodeCharset(content, encoding.label))
-                    return std::move(*decoded);
-                return FromUtf8(content); // a charset the system does not know
-            case DocumentEncodingKind::Utf8: break;
-            }
-            return FromUtf8(content);
+        case DocumentEncodingKind::Utf16Le: return FromUtf16Le(content);
+        case DocumentEncodingKind::Utf16Be: return FromUtf16Be(content);
+        case DocumentEncodingKind::Legacy:
+            if (Result<std::wstring> decoded = platform::DecodeCharset(content, encoding.label))
+                return std::move(*decoded);
+            return FromUtf8(content); // a charset the system does not know
+        case DocumentEncodingKind::Utf8: break;
         }
-        catch (...)
-        {
-            return {};
-        }
+        return FromUtf8(content);
     }
 
-    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc)
+    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc)
     {
-        return Parse(html, doc, false, nullptr);
+        Result<pugi::xml_node> parsed = Parse(html, doc, false);
+        if (!parsed)
+            return std::move(parsed).error();
+        return Success();
     }
 
-    pugi::xml_node ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)
+    Result<pugi::xml_node> ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)
     {
-        pugi::xml_node parent;
-        if (!Parse(html, doc, true, &parent))
-            return {};
-        return parent;
+        return Parse(html, doc, true);
     }
 }

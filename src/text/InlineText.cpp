@@ -1,8 +1,8 @@
 #include "text/InlineText.h"
 
 #include "common/AsciiText.h"
-#include "text/ElementPresentation.h"
-#include "text/IpTextMarkup.h"
+#include "css/ElementPresentation.h"
+#include "common/IpTextMarkup.h"
 
 #include <array>
 #include <vector>
@@ -33,7 +33,7 @@ namespace HtmlToIp::detail
                     }
                     else if (c == L'\n' && mode == WhiteSpaceMode::PreserveBreaks)
                         LineBreak();
-                    else if (IsAsciiWhitespace(c))
+                    else if (IsHtmlWhitespace(c))
                         pendingSpace_ = true;
                     else
                         Character(c);
@@ -240,7 +240,7 @@ namespace HtmlToIp::detail
         return Render(element, presenter, true);
     }
 
-    std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css)
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const StyleRules* css)
     {
         if (!element)
             return {};
@@ -254,7 +254,7 @@ namespace HtmlToIp::detail
         return Render(element, presenter, false);
     }
 
-    std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css)
+    std::wstring RenderPlainText(const pugi::xml_node& element, const StyleRules* css)
     {
         if (!element)
             return {};

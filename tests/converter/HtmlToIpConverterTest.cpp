@@ -22,9 +22,8 @@ namespace
 
     std::vector<Section> ReadSections(const fs::path& ip)
     {
-        std::wstring error;
-        auto document = ReadIpDocument(ip, error);
-        EXPECT_TRUE(document) << ToUtf8(error);
+        auto document = ReadIpDocument(ip);
+        EXPECT_TRUE(document) << ToUtf8(document ? std::wstring() : ErrorText(document.error()));
         return document ? document->sections : std::vector<Section>{};
     }
 

@@ -13,7 +13,7 @@ namespace HtmlToIp::detail
         std::wstring ParseAndSerializeFragment(const std::wstring& html)
         {
             pugi::xml_document doc;
-            const pugi::xml_node body = ParseHtmlFragment(html, doc);
+            const pugi::xml_node body = *ParseHtmlFragment(html, doc);
             EXPECT_TRUE(body) << "fragment did not parse";
             return SerializeInnerHtml(body);
         }
@@ -48,7 +48,7 @@ namespace HtmlToIp::detail
         {
             pugi::xml_document doc;
             const pugi::xml_node body =
-                ParseHtmlFragment(L"&lt;a&gt; &amp; &quot;q&quot; &eacute;&#x1F600;&#169;&copy &invalidEntity; &nbsp;", doc);
+                *ParseHtmlFragment(L"&lt;a&gt; &amp; &quot;q&quot; &eacute;&#x1F600;&#169;&copy &invalidEntity; &nbsp;", doc);
             ASSERT_TRUE(body.first_child());
             EXPECT_STREQ(body.first_child().value(),
                          L"<a> & \"q\" \u00E9\U0001F600\u00A9\u00A9 &invalidEntity; \u00A0");
@@ -57,7 +57,7 @@ namespace HtmlToIp::detail
         TEST(ParseHtmlFragment, KeepsForeignContentNamesInTheirSvgCase)
         {
             pugi::xml_document doc;
-            const pugi::xml_node body = ParseHtmlFragment(
+            const pugi::xml_node body = *ParseHtmlFragment(
                 L"<svg viewBox='0 0 10 10'><linearGradient id='g'/><foreignObject/><a xlink:href='#g'/></svg>", doc);
             const pugi::xml_node svg = body.child(L"svg");
             ASSERT_TRUE(svg);

@@ -180,11 +180,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ipdump [--json] FILE.ip\n");
         return 2;
     }
-    std::wstring error;
-    auto document = ReadIpDocument(platform::PathFromWide(FromUtf8(file)), error);
+    auto document = ReadIpDocument(platform::PathFromWide(FromUtf8(file)));
     if (!document)
     {
-        std::fprintf(stderr, "ipdump: %s\n", ToUtf8(error).c_str());
+        std::fprintf(stderr, "ipdump: %s\n", ToUtf8(ErrorText(document.error())).c_str());
         return 1;
     }
     const bool torn = document->committedSize < document->fileSize;
