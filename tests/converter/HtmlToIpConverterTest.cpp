@@ -328,3 +328,19 @@ TEST(HtmlToIpConverter, UnusualDocumentsStillGiveASection)
         EXPECT_EQ(ReadSections(ip).size(), ++expectedSections);
     }
 }
+
+TEST(HtmlToIpConverter, WarningsNeverReadAsErrorsWhateverThePathHolds)
+{
+    TempDirectory dir;
+    const fs::path folder = dir / "Error reports";
+    WriteText(folder / "in.html", "<p>Text</p>");
+    const std::wstring in = (folder / "in.html").wstring();
+    const fs::path ip = folder / "Error.ip";
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    ASSERT_EQ(converter.Convert(in, ip.wstring()), L"");
+    fs::remove(HeaderStatePath(ip)); // repaired on the next conversion, with a warning
+    const std::wstring result = converter.Convert(in, ip.wstring());
+    EXPECT_FALSE(result.empty());
+    EXPECT_FALSE(IsError(result)) << ToUtf8(result);
+    EXPECT_EQ(ReadSections(ip).size(), 2u);
+}
