@@ -35,6 +35,15 @@ namespace HtmlToIp::detail
             return Error{ErrorKind::AlreadyExists, L"no free name to move it to", {}};
         }
 
+        // Cuts a torn or damaged tail off file and flushes the cut.
+        Result<void> CutTail(platform::OpenFile& file, std::uint64_t end)
+        {
+            Result<void> cut = file.Truncate(end);
+            if (cut)
+                cut = file.Sync();
+            return cut;
+        }
+
         // The header of a framed file: Foreign when it is empty or not one.
         Result<HeaderCheck> CheckFileHeader(const platform::OpenFile& file, FramedFileKind kind, FileHeader& header)
         {
@@ -278,10 +287,7 @@ namespace HtmlToIp::detail
         }
         if (end < *ipSize)
         {
-            Result<void> cut = ipFile->Truncate(end);
-            if (cut)
-                cut = ipFile->Sync();
-            if (!cut)
+            if (Result<void> cut = CutTail(*ipFile, end); !cut)
                 return InContext(std::move(cut).error(), L"Could not repair " + Describe(ipPath));
             warnings.push_back(L"Warning: " + std::to_wstring(*ipSize - end) +
                                L" bytes of an incomplete or damaged tail of the IP file were discarded");
@@ -342,10 +348,7 @@ namespace HtmlToIp::detail
             }
             if (logEnd < *logSize)
             {
-                Result<void> cut = logFile->Truncate(logEnd);
-                if (cut)
-                    cut = logFile->Sync();
-                if (!cut)
+                if (Result<void> cut = CutTail(*logFile, logEnd); !cut)
                     return InContext(std::move(cut).error(), L"Could not repair " + Describe(logPath));
                 warnings.push_back(L"Warning: an incomplete tail of the binary state file was discarded");
             }

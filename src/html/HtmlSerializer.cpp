@@ -1,6 +1,7 @@
 #include "html/HtmlSerializer.h"
 
 #include "html/ElementKinds.h"
+#include "html/TreeWalk.h"
 
 namespace HtmlToIp::detail
 {
@@ -116,8 +117,7 @@ namespace HtmlToIp::detail
                 out_ += L'>';
             }
 
-            // Serializes root's children (and root itself when includeRoot),
-            // walking the tree by its parent and sibling links.
+            // Serializes root's children (and root itself when includeRoot).
             void Run(const pugi::xml_node& root, bool includeRoot)
             {
                 if (includeRoot && root.type() != pugi::node_document)
@@ -125,29 +125,9 @@ namespace HtmlToIp::detail
                     if (!Enter(root))
                         return;
                 }
-                pugi::xml_node current = root.first_child();
-                while (current)
-                {
-                    if (Enter(current))
-                    {
-                        if (current.first_child())
-                        {
-                            current = current.first_child();
-                            continue;
-                        }
-                        Leave(current);
-                    }
-                    while (current && !current.next_sibling())
-                    {
-                        current = current.parent();
-                        if (current == root)
-                            current = pugi::xml_node();
-                        else
-                            Leave(current);
-                    }
-                    if (current)
-                        current = current.next_sibling();
-                }
+                WalkDescendants(
+                    root, [this](const pugi::xml_node& node) { return Enter(node); },
+                    [this](const pugi::xml_node& node) { Leave(node); });
                 if (includeRoot && root.type() == pugi::node_element)
                     Leave(root);
             }

@@ -4,6 +4,9 @@
 
 #include "common/Unicode.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace HtmlToIp::detail::platform
 {
     namespace
@@ -30,6 +33,24 @@ namespace HtmlToIp::detail::platform
         // The system's text is ASCII on POSIX and in the user's code page on
         // Windows; either way UTF-8 decoding keeps it readable.
         return Error{KindOf(code), FromUtf8(code.message()), code};
+    }
+
+    Result<void> PollForLock(std::chrono::milliseconds timeout, const std::function<Result<bool>()>& tryLock)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;)
+        {
+            const Result<bool> taken = tryLock();
+            if (!taken)
+                return taken.error();
+            if (*taken)
+                return Success();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return SystemError(std::make_error_code(std::errc::timed_out));
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
     }
 
     std::filesystem::path AtomicTempPathFor(const std::filesystem::path& path)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -94,6 +95,12 @@ namespace HtmlToIp::detail::platform
 
     // A whole file's bytes.
     Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path);
+
+    // For implementations of OpenFile::LockExclusive: calls tryLock, which
+    // is true when it took the lock and false when another holder has it,
+    // with growing pauses until it takes the lock or timeout has passed
+    // (ErrorKind::Busy).
+    Result<void> PollForLock(std::chrono::milliseconds timeout, const std::function<Result<bool>()>& tryLock);
 
     // The Error for a failed system call: its kind from the code, the
     // system's text of the code as its message.

@@ -3,13 +3,11 @@
 
 #include "platform/FileSystem.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace HtmlToIp::detail::platform
@@ -95,21 +93,17 @@ namespace HtmlToIp::detail::platform
 
             Result<void> LockExclusive(std::chrono::milliseconds timeout) override
             {
-                const auto deadline = std::chrono::steady_clock::now() + timeout;
-                auto pause = std::chrono::milliseconds(1);
-                for (;;)
-                {
-                    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-                        return Success();
-                    if (errno == EINTR)
-                        continue;
-                    if (errno != EWOULDBLOCK)
-                        return LastError();
-                    if (std::chrono::steady_clock::now() >= deadline)
-                        return SystemError(std::make_error_code(std::errc::timed_out));
-                    std::this_thread::sleep_for(pause);
-                    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-                }
+                return PollForLock(timeout, [this]() -> Result<bool> {
+                    for (;;)
+                    {
+                        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                            return true;
+                        if (errno == EWOULDBLOCK)
+                            return false;
+                        if (errno != EINTR)
+                            return LastError();
+                    }
+                });
             }
 
             Result<FileIdentity> Identity() const override

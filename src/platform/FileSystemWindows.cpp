@@ -3,13 +3,9 @@
 
 #include "platform/FileSystem.h"
 
-#include <algorithm>
-#include <thread>
+#include "platform/WindowsHeaders.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <algorithm>
 
 namespace HtmlToIp::detail::platform
 {
@@ -89,21 +85,15 @@ namespace HtmlToIp::detail::platform
 
             Result<void> LockExclusive(std::chrono::milliseconds timeout) override
             {
-                const auto deadline = std::chrono::steady_clock::now() + timeout;
-                auto pause = std::chrono::milliseconds(1);
-                for (;;)
-                {
+                return PollForLock(timeout, [this]() -> Result<bool> {
                     OVERLAPPED at{};
                     if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                                      MAXDWORD, &at))
-                        return Success();
-                    if (::GetLastError() != ERROR_LOCK_VIOLATION)
-                        return LastError();
-                    if (std::chrono::steady_clock::now() >= deadline)
-                        return SystemError(std::make_error_code(std::errc::timed_out));
-                    std::this_thread::sleep_for(pause);
-                    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-                }
+                        return true;
+                    if (::GetLastError() == ERROR_LOCK_VIOLATION)
+                        return false;
+                    return LastError();
+                });
             }
 
             Result<FileIdentity> Identity() const override

@@ -3,10 +3,7 @@
 
 #include "platform/LargeStackThread.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsHeaders.h"
 
 namespace HtmlToIp::detail::platform
 {

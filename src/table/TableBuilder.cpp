@@ -1,8 +1,8 @@
 #include "table/TableBuilder.h"
 
 #include "common/AsciiText.h"
-#include "html/HtmlSerializer.h"
 #include "css/ElementPresentation.h"
+#include "html/HtmlSerializer.h"
 #include "text/InlineText.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 #include "text/InlineText.h"
 
 #include "common/AsciiText.h"
-#include "css/ElementPresentation.h"
 #include "common/IpTextMarkup.h"
+#include "css/ElementPresentation.h"
+#include "html/TreeWalk.h"
 
 #include <array>
 #include <vector>
@@ -205,29 +206,7 @@ namespace HtmlToIp::detail
 
             if (!enter(root))
                 return writer.Finish();
-            pugi::xml_node current = root.first_child();
-            while (current)
-            {
-                if (enter(current))
-                {
-                    if (current.first_child())
-                    {
-                        current = current.first_child();
-                        continue;
-                    }
-                    leave();
-                }
-                while (current && !current.next_sibling())
-                {
-                    current = current.parent();
-                    if (current == root)
-                        current = pugi::xml_node();
-                    else
-                        leave();
-                }
-                if (current)
-                    current = current.next_sibling();
-            }
+            WalkDescendants(root, enter, [&](const pugi::xml_node&) { leave(); });
             leave();
             return writer.Finish();
         }
