@@ -186,6 +186,7 @@ namespace HtmlToIp::detail
                 if (!aside)
                     return InContext(std::move(aside).error(),
                                      Describe(ipPath) + L" is not an IP document and could not be moved aside");
+                // Named so the user finds the data: the one warning that names a file.
                 warnings.push_back(L"Warning: the IP file was not an IP document; it was kept under the name " +
                                    platform::WideFromPath(aside->filename()) + L" and a new document was started");
             }

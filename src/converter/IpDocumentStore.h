@@ -9,8 +9,9 @@
 //
 // Every file operation goes through the FileSystem the store is given.
 // Failures are Errors whose messages name the file by its path; warnings
-// (repairs that lost nothing the caller must act on) name files by their
-// role only, so that a path can never make a warning read as an error.
+// (repairs the caller need not act on) name files by their role, so that a
+// directory can never make a warning read as an error. The one exception is
+// the name a foreign file was moved aside to, which the user needs.
 
 #include "converter/IpContentRecords.h"
 #include "converter/StateFiles.h"
