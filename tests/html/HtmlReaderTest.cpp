@@ -40,6 +40,12 @@ namespace HtmlToIp::detail
                 {L"<table><td>Cell</td></table>", L"<table><tbody><tr><td>Cell</td></tr></tbody></table>"},
                 {L"<table><tr><td>Cell", L"<table><tbody><tr><td>Cell</td></tr></tbody></table>"},
                 {L"<p class=\"broken>Test</p>", L""}, // the input ends inside the tag
+                {L"x<p", L"x"}, // an unfinished tag at the end of the input is dropped, name and all
+                {L"<div>a<p", L"<div>a</div>"},
+                {L"x<p a", L"x"},
+                {L"x<b c='d", L"x"},
+                {L"x<p/", L"x"},
+                {L"x</", L"x&lt;/"}, // not yet a tag: text
                 {L"<ul><li>one<li>two</ul>", L"<ul><li>one</li><li>two</li></ul>"},
                 {L"<My-Widget Data-X=1>w</My-Widget>", L"<my-widget data-x=\"1\">w</my-widget>"},
                 {L"x<br/>y<br>z</br>", L"x<br>y<br>z<br>"},
