@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -65,8 +66,8 @@ namespace HtmlToIp::detail
         }
 
         // Appends one node; for an element, returns the new element so its
-        // children can follow.
-        pugi::xml_node AppendNode(myhtml_tree_node_t* node, pugi::xml_node target)
+        // children can follow. seen is scratch space for attribute names.
+        pugi::xml_node AppendNode(myhtml_tree_node_t* node, pugi::xml_node target, std::unordered_set<std::wstring>& seen)
         {
             switch (myhtml_node_tag_id(node))
             {
@@ -87,11 +88,13 @@ namespace HtmlToIp::detail
                 break;
             }
             pugi::xml_node created = target.append_child(ElementName(node).c_str());
+            // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
+            seen.clear();
             for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
                  attribute = myhtml_attribute_next(attribute))
             {
-                const std::wstring name = AttributeName(attribute);
-                if (!created.attribute(name.c_str())) // the first of duplicates wins
+                std::wstring name = AttributeName(attribute);
+                if (seen.insert(name).second)
                     created.append_attribute(name.c_str()).set_value(AttributeValue(attribute).c_str());
             }
             return created;
@@ -106,6 +109,7 @@ namespace HtmlToIp::detail
             pugi::xml_node target;
         };
         std::vector<Frame> stack;
+        std::unordered_set<std::wstring> seen;
         if (myhtml_tree_node_t* first = myhtml_node_child(parent))
             stack.push_back({first, target});
         while (!stack.empty())
@@ -118,7 +122,7 @@ namespace HtmlToIp::detail
             }
             myhtml_tree_node_t* child = frame.next;
             frame.next = myhtml_node_next(child);
-            pugi::xml_node created = AppendNode(child, frame.target);
+            pugi::xml_node created = AppendNode(child, frame.target, seen);
             if (created)
                 if (myhtml_tree_node_t* grandChild = myhtml_node_child(child))
                     stack.push_back({grandChild, created}); // invalidates frame; the loop re-reads back()

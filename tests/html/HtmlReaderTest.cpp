@@ -49,7 +49,7 @@ namespace HtmlToIp::detail
                 {L"<ul><li>one<li>two</ul>", L"<ul><li>one</li><li>two</li></ul>"},
                 {L"<My-Widget Data-X=1>w</My-Widget>", L"<my-widget data-x=\"1\">w</my-widget>"},
                 {L"x<br/>y<br>z</br>", L"x<br>y<br>z<br>"},
-                {L"<p id=a id=b>dup</p>", L"<p id=\"a\">dup</p>"},
+                {L"<p id=a id=b ID=c>dup</p>", L"<p id=\"a\">dup</p>"},
                 {L"", L""},
             };
             for (const auto& c : cases)
