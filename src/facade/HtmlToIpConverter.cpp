@@ -59,6 +59,14 @@ namespace HtmlToIp
             return text;
         }
 
+        // Names the input by its role, not its path: a warning never contains "Error".
+        std::wstring DepthCapWarning(std::size_t flattened)
+        {
+            return L"Warning: the HTML file nests elements deeper than " + std::to_wstring(kMaxHtmlTreeDepth) +
+                   L" levels; " + std::to_wstring(flattened) +
+                   L" elements below that depth were flattened into their ancestor, keeping their text";
+        }
+
         Error InvalidArgument(std::wstring message) { return Error{ErrorKind::InvalidArgument, std::move(message), {}}; }
 
         Result<fs::path> CheckOutputPath(const std::wstring& ipPath)
@@ -140,11 +148,14 @@ namespace HtmlToIp
             Section section;
             {
                 pugi::xml_document document;
-                Result<void> parsed = ParseHtmlDocument(DecodeHtmlBytes(*bytes), document);
+                HtmlParseReport parseReport;
+                Result<void> parsed = ParseHtmlDocument(DecodeHtmlBytes(*bytes), document, &parseReport);
                 if (!parsed)
                     return parsed.error().kind == ErrorKind::OutOfMemory
                                ? std::move(parsed).error()
                                : Error{parsed.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
+                if (parseReport.flattenedElements > 0)
+                    warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
                 bytes->clear();
                 bytes->shrink_to_fit();
                 WalkContext context;

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,29 @@ namespace HtmlToIp::detail
     // become U+FFFD. Throws only std::bad_alloc.
     std::wstring DecodeHtmlBytes(std::string_view bytes);
 
+    // The deepest the tree of a document may grow, counted in open elements
+    // (<html> is the first), as browsers cap theirs. HTML5 tree construction
+    // scans the stack of open elements for most start and end tags, so
+    // without a cap N nested blocks cost time in O(N^2); with it, time is
+    // linear in the input. Elements met below the cap are flattened: their
+    // tags are dropped, their text and void elements (pictures, line breaks)
+    // stay in the element at the cap.
+    inline constexpr std::size_t kMaxHtmlTreeDepth = 512;
+
+    // What tree construction had to change beyond what HTML5 repairs.
+    struct HtmlParseReport
+    {
+        // Start tags dropped because the tree had reached its depth cap
+        // (kMaxHtmlTreeDepth); their content is kept, flattened.
+        std::size_t flattenedElements = 0;
+    };
+
     // Parses a whole document into doc (cleared first); the document element
     // is <html> with <head> and <body>. Any text gives a tree; an Error
-    // (OutOfMemory when memory ran out on the way, Unsupported for a text
-    // beyond the parser's size limit) leaves doc empty, never half built.
+    // (OutOfMemory when memory ran out on the way) leaves doc empty, never
+    // half built. report, when given, learns what the depth cap flattened.
     // Throws only std::bad_alloc.
-    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc);
+    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Errors as
