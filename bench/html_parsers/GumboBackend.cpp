@@ -1,5 +1,6 @@
 // gumbo, the parser the library used before, for comparison only: built by
-// scripts/measure-html-parsers.sh, never by CMake.
+// scripts/measure-html-parsers.sh, and into real_pages_bench where libgumbo-dev
+// is installed; the library never uses it.
 #include "ParserBackend.h"
 
 #include <gumbo.h>

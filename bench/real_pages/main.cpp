@@ -1,0 +1,241 @@
+// Converts real web pages through the public API and measures, in the same
+// run, the bare HTML parser on the same bytes: MB/s of each, their ratio, and
+// the peak memory of every measurement.
+//
+//   real_pages_bench [--runs N] [--out DIR] [--root DIR] FILE...
+//
+// Two workloads: the pages one by one (each a section of one IP document, as
+// htmltoip converts several files), and all of them concatenated into one
+// HTML file. --root names the directory the pages' relative picture paths
+// start from; the concatenated file is placed so that they resolve from it as
+// well (links to the root's entries beside it and one level up). Every run is
+// a child process of its own, so that its peak resident memory is its own.
+#include "ParserBackend.h"
+
+#include <HtmlToIp/HtmlToIpConverter.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+    namespace fs = std::filesystem;
+    using HtmlParsers::ParserBackend;
+
+    std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    struct RunResult
+    {
+        double seconds = 0;
+        double peakMegabytes = 0;
+        bool ok = false;
+    };
+
+    // Runs body in a child process; its time comes back through a pipe, its
+    // peak memory from the kernel's accounting of the child.
+    RunResult InChild(const std::function<bool()>& body)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return {};
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::close(channel[0]);
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = body();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double message[2] = {seconds, ok ? 1.0 : 0.0};
+            const bool written = ::write(channel[1], message, sizeof message) == static_cast<ssize_t>(sizeof message);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(channel[1]);
+        RunResult result;
+        double message[2] = {0, 0};
+        const bool read = child > 0 && ::read(channel[0], message, sizeof message) == static_cast<ssize_t>(sizeof message);
+        ::close(channel[0]);
+        int status = 0;
+        rusage usage{};
+        if (child <= 0 || ::wait4(child, &status, 0, &usage) != child || !read || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return result;
+        result.seconds = message[0];
+        result.ok = message[1] != 0;
+        result.peakMegabytes = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+        return result;
+    }
+
+    // The best time and the highest peak over several runs.
+    RunResult Measure(int runs, const std::function<bool()>& body)
+    {
+        RunResult best;
+        best.seconds = 1e300;
+        best.ok = true;
+        for (int i = 0; i < runs; ++i)
+        {
+            const RunResult run = InChild(body);
+            best.seconds = std::min(best.seconds, run.seconds);
+            best.peakMegabytes = std::max(best.peakMegabytes, run.peakMegabytes);
+            best.ok = best.ok && run.ok;
+        }
+        return best;
+    }
+
+    bool ParseAll(const ParserBackend& backend, const std::vector<fs::path>& files)
+    {
+        std::vector<std::string> pages;
+        for (const auto& file : files)
+            pages.push_back(ReadFile(file));
+        bool ok = true;
+        for (const auto& page : pages)
+            ok = backend.parseOnly(page, backend.hasDepthCap) && ok;
+        return ok;
+    }
+
+    void RemoveDocument(const fs::path& ip)
+    {
+        for (const char* extension : {".ip", ".+BA_P", ".+BH"})
+            fs::remove(fs::path(ip).replace_extension(extension));
+    }
+
+    bool ConvertAll(const std::vector<fs::path>& files, const fs::path& ip)
+    {
+        HtmlToIp::HtmlToIpConverter converter(L"");
+        bool ok = true;
+        for (const auto& file : files)
+        {
+            const std::wstring result = converter.Convert(file.wstring(), ip.wstring());
+            if (result.find(L"Error") != std::wstring::npos)
+            {
+                std::fprintf(stderr, "%s: %ls\n", file.string().c_str(), result.c_str());
+                ok = false;
+            }
+        }
+        return ok;
+    }
+
+    // Writes the pages as one file in dir/all, with the root's entries linked
+    // beside it and one level up, so that "x.png" and "../x.png" still resolve.
+    fs::path WriteConcatenated(const std::vector<fs::path>& files, const fs::path& root, const fs::path& dir)
+    {
+        const fs::path all = dir / "all" / "all.html";
+        fs::create_directories(all.parent_path());
+        if (!root.empty())
+            for (const auto& entry : fs::directory_iterator(root))
+                if (entry.is_directory())
+                    for (const fs::path& at : {dir, all.parent_path()})
+                        fs::create_directory_symlink(entry.path(), at / entry.path().filename());
+        std::ofstream out(all, std::ios::binary);
+        for (const auto& file : files)
+            out << ReadFile(file) << '\n';
+        return all;
+    }
+
+    struct Row
+    {
+        std::string what;
+        RunResult result;
+    };
+
+    void Print(const Row& row, double megabytes)
+    {
+        std::printf("  %-28s %8.3f s %8.1f MB/s %9.1f MB peak %6.1fx input%s\n", row.what.c_str(),
+                    row.result.seconds, megabytes / row.result.seconds, row.result.peakMegabytes,
+                    row.result.peakMegabytes / megabytes, row.result.ok ? "" : "  (failures)");
+    }
+
+    int Usage()
+    {
+        std::fprintf(stderr, "usage: real_pages_bench [--runs N] [--out DIR] [--root DIR] FILE...\n");
+        return 2;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    fs::path out = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path root;
+    std::vector<fs::path> files;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if ((arg == "--runs" || arg == "--out" || arg == "--root") && i + 1 < argc)
+        {
+            const std::string value = argv[++i];
+            if (arg == "--runs")
+                runs = std::max(1, std::atoi(value.c_str()));
+            else if (arg == "--out")
+                out = value;
+            else
+                root = value;
+        }
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage();
+        else
+            files.emplace_back(arg);
+    }
+    if (files.empty())
+        return Usage();
+
+    std::uintmax_t bytes = 0;
+    for (const auto& file : files)
+        bytes += fs::file_size(file);
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    const fs::path dir = out / ("htmltoip_real_pages_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path all = WriteConcatenated(files, root, dir);
+    const std::vector<fs::path> allFiles{all};
+    const fs::path ip = dir / "pages.ip";
+
+    std::vector<const ParserBackend*> parsers{&HtmlParsers::ModestBackend()};
+#if defined(HTML_PARSERS_WITH_GUMBO)
+    parsers.push_back(&HtmlParsers::GumboBackend());
+#endif
+    std::printf("%zu pages, %.1f MB; best of %d runs; IP documents in %s\n", files.size(), megabytes, runs,
+                dir.string().c_str());
+    std::vector<std::pair<std::string, double>> ratios;
+    for (int workload = 0; workload < 2; ++workload)
+    {
+        const std::vector<fs::path>& input = workload == 0 ? files : allFiles;
+        std::printf("%s:\n", workload == 0 ? "pages one by one" : "all pages as one file");
+        const Row converted{"conversion (public API)", Measure(runs, [&] {
+                                RemoveDocument(ip);
+                                return ConvertAll(input, ip);
+                            })};
+        RemoveDocument(ip);
+        Print(converted, megabytes);
+        for (const ParserBackend* parser : parsers)
+        {
+            const Row parsed{std::string(parser->name) + " parse only",
+                             Measure(runs, [&] { return ParseAll(*parser, input); })};
+            Print(parsed, megabytes);
+            ratios.emplace_back(std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parser->name +
+                                    " parse only",
+                                parsed.result.seconds / converted.result.seconds);
+        }
+    }
+    std::printf("throughput ratios:\n");
+    for (const auto& [what, ratio] : ratios)
+        std::printf("  %-48s %5.2fx\n", what.c_str(), ratio);
+    fs::remove_all(dir);
+    return 0;
+}
