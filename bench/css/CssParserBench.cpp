@@ -77,7 +77,7 @@ namespace
         HtmlToIp::CssParser parser;
         HtmlToIp::detail::ParseStyleSheet(ManyRules(state.range(0)), parser.rules);
         const HtmlToIp::detail::StyleResolver resolver(parser.rules);
-        const std::vector<std::wstring> classes{L"class7", L"other", L"class42"};
+        const std::vector<std::wstring_view> classes{L"class7", L"other", L"class42"};
         for (auto _ : state)
             benchmark::DoNotOptimize(resolver.GetValue({L"p", classes, L""}, L"width"));
     }

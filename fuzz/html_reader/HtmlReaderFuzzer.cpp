@@ -5,6 +5,7 @@
 #include <HtmlToIp/TableParser.h>
 #include <HtmlToIp/TextParser.h>
 
+#include "common/Unicode.h"
 #include "html/HtmlReader.h"
 #include "html/HtmlSerializer.h"
 #include "text/InlineText.h"
@@ -17,10 +18,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace HtmlToIp;
-    const std::wstring html = detail::DecodeHtmlBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string utf8 = detail::DecodeHtmlBytes(std::string(reinterpret_cast<const char*>(data), size));
+    if (!detail::IsValidUtf8(utf8))
+        std::abort(); // the parser's input is always valid UTF-8
+    const std::wstring html = detail::FromUtf8(utf8);
 
     pugi::xml_document doc;
-    if (!detail::ParseHtmlDocument(html, doc))
+    if (!detail::ParseHtmlDocument(std::string_view(utf8), doc))
         std::abort();
     const pugi::xml_node body = doc.child(L"html").child(L"body");
     if (!body)

@@ -40,6 +40,13 @@ namespace HtmlToIp::detail
     std::wstring_view TrimIpWhitespace(std::wstring_view text);
     std::wstring_view TrimIpBlanks(std::wstring_view text);
 
+    constexpr bool HasAsciiUpper(std::wstring_view text)
+    {
+        for (const wchar_t c : text)
+            if (c >= L'A' && c <= L'Z')
+                return true;
+        return false;
+    }
     std::wstring ToAsciiLower(std::wstring_view text);
     std::string ToAsciiLower(std::string_view text);
     bool EqualsAsciiNoCase(std::wstring_view a, std::wstring_view b);

@@ -118,51 +118,93 @@ namespace HtmlToIp::detail
         return out;
     }
 
+    namespace
+    {
+        // Decodes UTF-8, handing each code point to emit(cp, false); an
+        // invalid sequence (its maximal valid prefix, as the WHATWG decoder
+        // counts it) becomes emit(U+FFFD, true). Runs of ASCII go to
+        // emitAscii whole.
+        template <typename EmitAscii, typename Emit>
+        void DecodeUtf8(std::string_view bytes, EmitAscii emitAscii, Emit emit)
+        {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            const auto* end = p + bytes.size();
+            while (p < end)
+            {
+                if (*p < 0x80)
+                {
+                    const auto* run = p;
+                    while (p < end && *p < 0x80)
+                        ++p;
+                    emitAscii(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)));
+                    continue;
+                }
+                const unsigned char c = *p;
+                int extra;
+                char32_t cp;
+                char32_t min;
+                if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
+                else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
+                else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
+                else
+                {
+                    emit(kReplacement, true);
+                    ++p;
+                    continue;
+                }
+                const unsigned char* q = p + 1;
+                int got = 0;
+                while (got < extra && q < end && (*q & 0xC0) == 0x80)
+                {
+                    cp = (cp << 6) | (*q & 0x3F);
+                    ++q;
+                    ++got;
+                }
+                if (got < extra || cp < min || cp > 0x10FFFF || IsSurrogate(cp))
+                {
+                    emit(kReplacement, true);
+                    p = (got == 0) ? p + 1 : q;
+                    continue;
+                }
+                emit(cp, false);
+                p = q;
+            }
+        }
+    }
+
+    void AssignFromUtf8(std::wstring& out, std::string_view bytes)
+    {
+        out.clear();
+        out.reserve(bytes.size());
+        DecodeUtf8(
+            bytes, [&](std::string_view ascii) { out.append(ascii.begin(), ascii.end()); },
+            [&](char32_t cp, bool) { AppendCodePoint(out, cp); });
+    }
+
     std::wstring FromUtf8(std::string_view bytes)
     {
         std::wstring out;
-        out.reserve(bytes.size());
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const auto* end = p + bytes.size();
-        while (p < end)
-        {
-            const unsigned char c = *p;
-            if (c < 0x80)
-            {
-                out.push_back(static_cast<wchar_t>(c));
-                ++p;
-                continue;
-            }
-            int extra;
-            char32_t cp;
-            char32_t min;
-            if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
-            else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
-            else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
-            else
-            {
-                AppendCodePoint(out, kReplacement);
-                ++p;
-                continue;
-            }
-            // A maximal valid prefix counts as one error (as the WHATWG decoder does).
-            const unsigned char* q = p + 1;
-            int got = 0;
-            while (got < extra && q < end && (*q & 0xC0) == 0x80)
-            {
-                cp = (cp << 6) | (*q & 0x3F);
-                ++q;
-                ++got;
-            }
-            if (got < extra || cp < min || cp > 0x10FFFF || IsSurrogate(cp))
-            {
-                AppendCodePoint(out, kReplacement);
-                p = (got == 0) ? p + 1 : q;
-                continue;
-            }
-            AppendCodePoint(out, cp);
-            p = q;
-        }
+        AssignFromUtf8(out, bytes);
+        return out;
+    }
+
+    bool IsValidUtf8(std::string_view bytes)
+    {
+        bool valid = true;
+        DecodeUtf8(
+            bytes, [](std::string_view) {}, [&](char32_t, bool replaced) { valid = valid && !replaced; });
+        return valid;
+    }
+
+    std::string ToValidUtf8(std::string&& bytes)
+    {
+        if (IsValidUtf8(bytes))
+            return std::move(bytes);
+        std::string out;
+        out.reserve(bytes.size() + 16);
+        DecodeUtf8(
+            bytes, [&](std::string_view ascii) { out.append(ascii); },
+            [&](char32_t cp, bool) { AppendUtf8(out, cp); });
         return out;
     }
 

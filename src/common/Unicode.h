@@ -10,6 +10,15 @@ namespace HtmlToIp::detail
 {
     std::string ToUtf8(std::wstring_view text);
     std::wstring FromUtf8(std::string_view bytes);
+    // FromUtf8 into an existing string (its capacity reused), replacing its content.
+    void AssignFromUtf8(std::wstring& out, std::string_view bytes);
+
+    // Whether bytes are UTF-8 that FromUtf8 decodes without a U+FFFD.
+    bool IsValidUtf8(std::string_view bytes);
+    // The bytes as valid UTF-8, each invalid sequence replaced as FromUtf8
+    // replaces it: ToUtf8(FromUtf8(bytes)) in one pass, and without a copy
+    // when the bytes are valid already.
+    std::string ToValidUtf8(std::string&& bytes);
 
     // UTF-16 code units as little-endian bytes, without a byte-order mark.
     std::string ToUtf16Le(std::wstring_view text);

@@ -108,7 +108,11 @@ namespace HtmlToIp::detail
     ElementPresentation ElementPresenter::Describe(const pugi::xml_node& element) const
     {
         ElementPresentation presentation;
-        const std::wstring name = ToAsciiLower(element.name());
+        // Element names are lower case but for SVG's (foreignObject): lower only when needed.
+        std::wstring lowered;
+        std::wstring_view name = element.name();
+        if (HasAsciiUpper(name))
+            name = lowered = ToAsciiLower(name);
         const ElementTraits traits = TraitsOf(name);
         // Pictures are records of their own; MathML has no IP form and is dropped.
         if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture ||
@@ -130,7 +134,7 @@ namespace HtmlToIp::detail
 
         if (resolver_)
         {
-            const std::vector<std::wstring> classes = ClassesOf(element);
+            const std::vector<std::wstring_view> classes = ClassNamesOf(element);
             const StyledElement styled{name, classes, element.attribute(L"id").value()};
             for (const auto& [property, value] : resolver_->GetDeclarations(styled))
                 ApplyDeclaration(presentation, property, value);

@@ -1,5 +1,6 @@
 #include "css/StyleResolver.h"
 
+#include "common/AsciiText.h"
 #include "css/CssSheetParser.h"
 #include "css/CssTokenizer.h"
 
@@ -56,18 +57,6 @@ namespace HtmlToIp::detail
                 return std::nullopt;  // empty selector
             return compound;
         }
-
-        std::wstring IndexKeyOf(const std::wstring& typeName, const std::wstring& id,
-                                const std::vector<std::wstring>& classes)
-        {
-            if (!id.empty())
-                return L"#" + id;
-            if (!classes.empty())
-                return L"." + classes.front();
-            if (!typeName.empty())
-                return typeName;
-            return L"*";
-        }
     }
 
     StyleResolver::StyleResolver(const StyleRules& sheet)
@@ -86,56 +75,71 @@ namespace HtmlToIp::detail
             selector.typeCount = compound->hasType ? 1 : 0;
             selector.text = &text;
             selector.declarations = &declarations;
-            index_[IndexKeyOf(selector.typeName, selector.id, selector.classes)].push_back(selectors_.size());
+            if (!selector.id.empty())
+                byId_[selector.id].push_back(selectors_.size());
+            else if (!selector.classes.empty())
+                byClass_[selector.classes.front()].push_back(selectors_.size());
+            else if (!selector.typeName.empty())
+                byType_[selector.typeName].push_back(selectors_.size());
+            else
+                universal_.push_back(selectors_.size());
+            for (const auto& declaration : declarations)
+                declared_.insert(declaration.first);
             selectors_.push_back(std::move(selector));
+        }
+    }
+
+    void StyleResolver::AddMatches(const std::vector<std::size_t>& candidates, const StyledElement& element,
+                                   std::wstring_view tag, std::vector<Match>& matches) const
+    {
+        for (std::size_t candidate : candidates)
+        {
+            const CompiledSelector& selector = selectors_[candidate];
+            if (!selector.typeName.empty() && selector.typeName != tag)
+                continue;
+            if (!selector.id.empty() && selector.id != element.id)
+                continue;
+            std::size_t lastPosition = 0;
+            bool allClasses = true;
+            for (const std::wstring& cls : selector.classes)
+            {
+                const auto found = std::find(element.classes.rbegin(), element.classes.rend(), cls);
+                if (found == element.classes.rend())
+                {
+                    allClasses = false;
+                    break;
+                }
+                lastPosition = std::max(lastPosition, static_cast<std::size_t>(element.classes.rend() - found - 1));
+            }
+            if (allClasses)
+                matches.push_back({&selector, lastPosition});
         }
     }
 
     std::vector<StyleResolver::Match> StyleResolver::MatchingSelectors(const StyledElement& element) const
     {
-        std::vector<std::wstring> keys;
-        keys.push_back(L"*");
-        if (!element.tagName.empty())
-            keys.push_back(ToAsciiLower(element.tagName));
-        if (!element.id.empty())
-            keys.push_back(L"#" + std::wstring(element.id));
-        for (const std::wstring& cls : element.classes)
-            if (!cls.empty())
-                keys.push_back(L"." + cls);
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        // Element names are mostly lower case already: lower only when needed.
+        std::wstring lowered;
+        std::wstring_view tag = element.tagName;
+        if (HasAsciiUpper(tag))
+            tag = lowered = ToAsciiLower(tag);
 
-        const std::wstring tag = ToAsciiLower(element.tagName);
         std::vector<Match> matches;
-        for (const std::wstring& key : keys)
-        {
-            const auto filed = index_.find(key);
-            if (filed == index_.end())
-                continue;
-            for (std::size_t candidate : filed->second)
-            {
-                const CompiledSelector& selector = selectors_[candidate];
-                if (!selector.typeName.empty() && selector.typeName != tag)
-                    continue;
-                if (!selector.id.empty() && selector.id != element.id)
-                    continue;
-                std::size_t lastPosition = 0;
-                bool allClasses = true;
-                for (const std::wstring& cls : selector.classes)
-                {
-                    const auto found = std::find(element.classes.rbegin(), element.classes.rend(), cls);
-                    if (found == element.classes.rend())
-                    {
-                        allClasses = false;
-                        break;
-                    }
-                    lastPosition = std::max(lastPosition,
-                                            static_cast<std::size_t>(element.classes.rend() - found - 1));
-                }
-                if (allClasses)
-                    matches.push_back({&selector, lastPosition});
-            }
-        }
+        const auto fileOf = [](const Index& index, std::wstring_view key) -> const std::vector<std::size_t>* {
+            const auto filed = index.find(key);
+            return filed == index.end() ? nullptr : &filed->second;
+        };
+        AddMatches(universal_, element, tag, matches);
+        if (!tag.empty())
+            if (const auto* filed = fileOf(byType_, tag))
+                AddMatches(*filed, element, tag, matches);
+        if (!element.id.empty())
+            if (const auto* filed = fileOf(byId_, element.id))
+                AddMatches(*filed, element, tag, matches);
+        for (const std::wstring_view cls : element.classes)
+            if (!cls.empty())
+                if (const auto* filed = fileOf(byClass_, cls))
+                    AddMatches(*filed, element, tag, matches);
 
         // Lowest precedence first.
         std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
@@ -147,8 +151,18 @@ namespace HtmlToIp::detail
         return matches;
     }
 
+    bool StyleResolver::Declares(std::wstring_view property) const
+    {
+        // Custom properties keep their case; others are stored lower case.
+        if (property.starts_with(L"--") || !HasAsciiUpper(property))
+            return declared_.contains(property);
+        return declared_.contains(NormalizePropertyName(property));
+    }
+
     std::wstring StyleResolver::GetValue(const StyledElement& element, std::wstring_view property) const
     {
+        if (!Declares(property))
+            return {};
         const std::wstring name = NormalizePropertyName(property);
         const std::vector<Match> matches = MatchingSelectors(element);
         for (auto match = matches.rbegin(); match != matches.rend(); ++match)

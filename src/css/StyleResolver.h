@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -33,7 +34,7 @@ namespace HtmlToIp::detail
     struct StyledElement
     {
         std::wstring_view tagName;               // "p", "td", "TABLE" (any case)
-        std::span<const std::wstring> classes;   // the class attribute split at blanks
+        std::span<const std::wstring_view> classes; // the class attribute split at blanks
         std::wstring_view id;                    // empty when the element has none
     };
 
@@ -49,6 +50,10 @@ namespace HtmlToIp::detail
         // The value of property (any letter case) for the element; empty when
         // no matching rule declares it.
         std::wstring GetValue(const StyledElement& element, std::wstring_view property) const;
+
+        // Whether any rule declares property (any letter case): when none
+        // does, GetValue answers "" for every element.
+        bool Declares(std::wstring_view property) const;
 
         // Every property that applies to the element (lower-case names), each
         // with the value of the winning rule.
@@ -73,12 +78,28 @@ namespace HtmlToIp::detail
             std::size_t lastClassPosition;      // position in the element's class list
         };
 
+        // Lookups by a view of the key, without building a string per query.
+        struct KeyHash
+        {
+            using is_transparent = void;
+            std::size_t operator()(std::wstring_view key) const noexcept { return std::hash<std::wstring_view>{}(key); }
+        };
+        using Index = std::unordered_map<std::wstring, std::vector<std::size_t>, KeyHash, std::equal_to<>>;
+
         std::vector<Match> MatchingSelectors(const StyledElement& element) const;
+        void AddMatches(const std::vector<std::size_t>& candidates, const StyledElement& element,
+                        std::wstring_view tag, std::vector<Match>& matches) const;
 
         std::vector<CompiledSelector> selectors_;
-        // Each selector filed once, under its id ("#x"), else its first class
-        // (".x"), else its type name ("p"), else "*".
-        std::unordered_map<std::wstring, std::vector<std::size_t>> index_;
+        // Each selector filed once: under its id, else its first class, else
+        // its type name, else as universal.
+        Index byId_;
+        Index byClass_;
+        Index byType_;
+        std::vector<std::size_t> universal_;
+        // Every property some selector declares (lower case): a query for any
+        // other needs no matching.
+        std::unordered_set<std::wstring, KeyHash, std::equal_to<>> declared_;
     };
 
     // One-off query without keeping a resolver: compiles the sheet's selectors

@@ -149,15 +149,15 @@ namespace HtmlToIp
             {
                 pugi::xml_document document;
                 HtmlParseReport parseReport;
-                Result<void> parsed = ParseHtmlDocument(DecodeHtmlBytes(*bytes), document, &parseReport);
+                std::string html = DecodeHtmlBytes(std::move(*bytes));
+                Result<void> parsed = ParseHtmlDocument(std::string_view(html), document, &parseReport);
                 if (!parsed)
                     return parsed.error().kind == ErrorKind::OutOfMemory
                                ? std::move(parsed).error()
                                : Error{parsed.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
                 if (parseReport.flattenedElements > 0)
                     warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
-                bytes->clear();
-                bytes->shrink_to_fit();
+                html = std::string(); // the DOM holds the document now
                 WalkContext context;
                 context.presenter = &presenter;
                 context.unitMappings = &unitMappings;

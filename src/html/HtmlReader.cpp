@@ -13,13 +13,13 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        Result<pugi::xml_node> BuildTree(std::wstring_view html, pugi::xml_document& doc, bool fragment,
+        Result<pugi::xml_node> BuildTree(std::string_view utf8, pugi::xml_document& doc, bool fragment,
                                          HtmlParseReport* report)
         {
             ModestParseOptions options;
             options.fragment = fragment;
             options.maxDepth = kMaxHtmlTreeDepth;
-            const ModestDocument parsed = ModestDocument::Parse(ToUtf8(html), options);
+            const ModestDocument parsed = ModestDocument::Parse(utf8, options);
             if (!parsed.ok())
                 return Error::OutOfMemory(); // the parser fails only when its allocations do
             pugi::xml_node parent = doc;
@@ -38,14 +38,14 @@ namespace HtmlToIp::detail
             return parent;
         }
 
-        Result<pugi::xml_node> Parse(std::wstring_view html, pugi::xml_document& doc, bool fragment,
+        Result<pugi::xml_node> Parse(std::string_view utf8, pugi::xml_document& doc, bool fragment,
                                      HtmlParseReport* report)
         {
             doc.reset();
             Result<pugi::xml_node> built = Error::OutOfMemory();
             try
             {
-                built = BuildTree(html, doc, fragment, report);
+                built = BuildTree(utf8, doc, fragment, report);
             }
             catch (const std::bad_alloc&)
             {
@@ -57,33 +57,39 @@ namespace HtmlToIp::detail
         }
     }
 
-    std::wstring DecodeHtmlBytes(std::string_view bytes)
+    std::string DecodeHtmlBytes(std::string bytes)
     {
         const DocumentEncoding encoding = SniffDocumentEncoding(bytes);
-        const std::string_view content = bytes.substr(encoding.bomLength);
+        const std::string_view content = std::string_view(bytes).substr(encoding.bomLength);
         switch (encoding.kind)
         {
-        case DocumentEncodingKind::Utf16Le: return FromUtf16Le(content);
-        case DocumentEncodingKind::Utf16Be: return FromUtf16Be(content);
+        case DocumentEncodingKind::Utf16Le: return ToUtf8(FromUtf16Le(content));
+        case DocumentEncodingKind::Utf16Be: return ToUtf8(FromUtf16Be(content));
         case DocumentEncodingKind::Legacy:
             if (Result<std::wstring> decoded = platform::DecodeCharset(content, encoding.label))
-                return std::move(*decoded);
-            return FromUtf8(content); // a charset the system does not know
+                return ToUtf8(*decoded);
+            break; // a charset the system does not know: UTF-8
         case DocumentEncodingKind::Utf8: break;
         }
-        return FromUtf8(content);
+        bytes.erase(0, encoding.bomLength);
+        return ToValidUtf8(std::move(bytes));
     }
 
-    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report)
+    Result<void> ParseHtmlDocument(std::string_view utf8, pugi::xml_document& doc, HtmlParseReport* report)
     {
-        Result<pugi::xml_node> parsed = Parse(html, doc, false, report);
+        Result<pugi::xml_node> parsed = Parse(utf8, doc, false, report);
         if (!parsed)
             return std::move(parsed).error();
         return Success();
     }
 
+    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report)
+    {
+        return ParseHtmlDocument(ToUtf8(html), doc, report);
+    }
+
     Result<pugi::xml_node> ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)
     {
-        return Parse(html, doc, true, nullptr);
+        return Parse(ToUtf8(html), doc, true, nullptr);
     }
 }

@@ -13,10 +13,12 @@
 
 namespace HtmlToIp::detail
 {
-    // Decodes a document's bytes: a byte-order mark (UTF-8, UTF-16LE/BE) wins,
-    // then a charset declared in a meta element, else UTF-8. Invalid sequences
-    // become U+FFFD. Throws only std::bad_alloc.
-    std::wstring DecodeHtmlBytes(std::string_view bytes);
+    // Decodes a document's bytes into UTF-8, the parser's input: a byte-order
+    // mark (UTF-8, UTF-16LE/BE) wins, then a charset declared in a meta
+    // element, else UTF-8. Invalid sequences become U+FFFD. Bytes that are
+    // valid UTF-8 already come back as they are (without a byte-order mark),
+    // neither copied nor converted. Throws only std::bad_alloc.
+    std::string DecodeHtmlBytes(std::string bytes);
 
     // The deepest the tree of a document may grow, counted in open elements
     // (<html> is the first), as browsers cap theirs. HTML5 tree construction
@@ -41,6 +43,8 @@ namespace HtmlToIp::detail
     // half built. report, when given, learns what the depth cap flattened.
     // Throws only std::bad_alloc.
     Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
+    // The same for UTF-8 text (as DecodeHtmlBytes gives it).
+    Result<void> ParseHtmlDocument(std::string_view utf8, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Errors as

@@ -4,8 +4,10 @@
 #include "common/Unicode.h"
 #include "html/ModestParser.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -13,21 +15,39 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        std::wstring ElementName(myhtml_tree_node_t* node)
+        // Reused buffers and the names already converted, for one copy of a tree.
+        struct CopyState
         {
-            std::size_t length = 0;
-            const char* name = myhtml_tag_name_by_id(node->tree, myhtml_node_tag_id(node), &length);
-            std::wstring wide = FromUtf8(name != nullptr ? std::string_view(name, length) : std::string_view());
-            // The tag table holds SVG's case-adjusted names (foreignObject);
-            // elsewhere names are lower case.
-            return myhtml_node_namespace(node) == MyHTML_NAMESPACE_SVG ? wide : ToAsciiLower(wide);
+            // Element names by tag id and namespace: a document has few of them.
+            std::unordered_map<std::uint64_t, std::wstring> elementNames;
+            std::wstring text;
+            std::wstring attributeName;
+            std::unordered_set<std::wstring> seen;
+        };
+
+        const std::wstring& ElementName(myhtml_tree_node_t* node, CopyState& state)
+        {
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
+            const bool svg = myhtml_node_namespace(node) == MyHTML_NAMESPACE_SVG;
+            std::wstring& name = state.elementNames[(std::uint64_t{tag} << 1) | (svg ? 1 : 0)];
+            if (name.empty())
+            {
+                std::size_t length = 0;
+                const char* utf8 = myhtml_tag_name_by_id(node->tree, tag, &length);
+                name = FromUtf8(utf8 != nullptr ? std::string_view(utf8, length) : std::string_view());
+                // The tag table holds SVG's case-adjusted names (foreignObject);
+                // elsewhere names are lower case.
+                if (!svg)
+                    name = ToAsciiLower(name);
+            }
+            return name;
         }
 
-        std::wstring AttributeName(myhtml_tree_attr_t* attribute)
+        void ReadAttributeName(myhtml_tree_attr_t* attribute, std::wstring& name)
         {
             std::size_t length = 0;
             const char* key = myhtml_attribute_key(attribute, &length);
-            std::wstring name = FromUtf8(key != nullptr ? std::string_view(key, length) : std::string_view());
+            AssignFromUtf8(name, key != nullptr ? std::string_view(key, length) : std::string_view());
             const wchar_t* prefix = nullptr;
             switch (myhtml_attribute_namespace(attribute))
             {
@@ -38,15 +58,26 @@ namespace HtmlToIp::detail
             }
             if (prefix != nullptr && name.find(L':') == std::wstring::npos)
                 name.insert(0, prefix);
-            return name;
         }
 
-        std::wstring AttributeValue(myhtml_tree_attr_t* attribute)
+        // Sets a node's or attribute's value from UTF-8, through the reused buffer.
+        template <typename Target>
+        bool SetValue(Target target, std::string_view utf8, std::wstring& buffer)
+        {
+            AssignFromUtf8(buffer, utf8);
+            return target.set_value(buffer.c_str(), buffer.size());
+        }
+
+        std::string_view AttributeValue(myhtml_tree_attr_t* attribute)
         {
             std::size_t length = 0;
             const char* value = myhtml_attribute_value(attribute, &length);
-            return FromUtf8(value != nullptr ? std::string_view(value, length) : std::string_view());
+            return value != nullptr ? std::string_view(value, length) : std::string_view();
         }
+
+        // Up to this many attributes, a duplicate is found among those already
+        // copied; beyond it, through a set, so that time stays linear.
+        constexpr std::size_t kFewAttributes = 16;
 
         // pugixml reports a failed allocation by a null node or a false set_value.
         Result<void> AppendDoctype(myhtml_tree_node_t* node, pugi::xml_node target)
@@ -69,19 +100,18 @@ namespace HtmlToIp::detail
         }
 
         // Appends one node; for an element, returns the new element so its
-        // children can follow. seen is scratch space for attribute names.
-        Result<pugi::xml_node> AppendNode(myhtml_tree_node_t* node, pugi::xml_node target,
-                                          std::unordered_set<std::wstring>& seen)
+        // children can follow.
+        Result<pugi::xml_node> AppendNode(myhtml_tree_node_t* node, pugi::xml_node target, CopyState& state)
         {
             switch (myhtml_node_tag_id(node))
             {
             case MyHTML_TAG__TEXT:
-                if (!target.append_child(pugi::node_pcdata).set_value(FromUtf8(NodeText(node)).c_str()))
+                if (!SetValue(target.append_child(pugi::node_pcdata), NodeText(node), state.text))
                     return Error::OutOfMemory();
                 return pugi::xml_node();
             case MyHTML_TAG__COMMENT:
                 if (!IsDroppedTagPlaceholder(node) &&
-                    !target.append_child(pugi::node_comment).set_value(FromUtf8(NodeText(node)).c_str()))
+                    !SetValue(target.append_child(pugi::node_comment), NodeText(node), state.text))
                     return Error::OutOfMemory();
                 return pugi::xml_node();
             case MyHTML_TAG__DOCTYPE:
@@ -94,17 +124,31 @@ namespace HtmlToIp::detail
             default:
                 break;
             }
-            pugi::xml_node created = target.append_child(ElementName(node).c_str());
+            pugi::xml_node created = target.append_child(ElementName(node, state).c_str());
             if (!created)
                 return Error::OutOfMemory();
             // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
-            seen.clear();
+            std::size_t count = 0;
+            state.seen.clear();
             for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
-                 attribute = myhtml_attribute_next(attribute))
+                 attribute = myhtml_attribute_next(attribute), ++count)
             {
-                std::wstring name = AttributeName(attribute);
-                if (seen.insert(name).second &&
-                    !created.append_attribute(name.c_str()).set_value(AttributeValue(attribute).c_str()))
+                std::wstring& name = state.attributeName;
+                ReadAttributeName(attribute, name);
+                if (count < kFewAttributes)
+                {
+                    if (created.attribute(name.c_str()))
+                        continue;
+                }
+                else
+                {
+                    if (state.seen.empty())
+                        for (const pugi::xml_attribute& copied : created.attributes())
+                            state.seen.insert(copied.name());
+                    if (!state.seen.insert(name).second)
+                        continue;
+                }
+                if (!SetValue(created.append_attribute(name.c_str()), AttributeValue(attribute), state.text))
                     return Error::OutOfMemory();
             }
             return created;
@@ -119,7 +163,7 @@ namespace HtmlToIp::detail
             pugi::xml_node target;
         };
         std::vector<Frame> stack;
-        std::unordered_set<std::wstring> seen;
+        CopyState state;
         if (myhtml_tree_node_t* first = myhtml_node_child(parent))
             stack.push_back({first, target});
         while (!stack.empty())
@@ -132,7 +176,7 @@ namespace HtmlToIp::detail
             }
             myhtml_tree_node_t* child = frame.next;
             frame.next = myhtml_node_next(child);
-            Result<pugi::xml_node> appended = AppendNode(child, frame.target, seen);
+            Result<pugi::xml_node> appended = AppendNode(child, frame.target, state);
             if (!appended)
                 return std::move(appended).error();
             if (const pugi::xml_node created = *appended)

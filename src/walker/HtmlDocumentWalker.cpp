@@ -38,13 +38,13 @@ namespace HtmlToIp::detail
 
 
         // The value of property in the element's style attribute, if declared there.
-        std::wstring InlineStyleValue(const pugi::xml_node& element, const std::wstring& property)
+        std::wstring InlineStyleValue(const pugi::xml_node& element, std::wstring_view property)
         {
             const pugi::xml_attribute style = element.attribute(L"style");
             if (!style || *style.value() == 0)
                 return {};
             const auto declarations = ParseDeclarationList(style.value());
-            const auto found = declarations.find(property);
+            const auto found = declarations.find(std::wstring(property));
             return found == declarations.end() ? std::wstring() : found->second;
         }
 
@@ -71,11 +71,11 @@ namespace HtmlToIp::detail
         private:
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
-                std::wstring value = InlineStyleValue(element, std::wstring(property));
+                std::wstring value = InlineStyleValue(element, property);
                 const StyleResolver* styles = presenter.Resolver();
-                if (!value.empty() || !styles)
+                if (!value.empty() || !styles || !styles->Declares(property))
                     return value;
-                const auto classes = ClassesOf(element);
+                const auto classes = ClassNamesOf(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
             }

@@ -42,7 +42,7 @@ namespace
         struct Case
         {
             const wchar_t* tag;
-            std::vector<std::wstring> classes;
+            std::vector<std::wstring_view> classes;
             const wchar_t* id;
             const wchar_t* property;
             const wchar_t* expected;
@@ -77,7 +77,7 @@ namespace
         const CssParser sheet = Sheet(L"div p { color: green } p:hover { color: pink } p > b { color: red }"
                                       L" [x] { color: gray } p::before { color: blue }");
         const StyleResolver resolver(sheet.rules);
-        const std::vector<std::wstring> none;
+        const std::vector<std::wstring_view> none;
         EXPECT_EQ(resolver.GetValue({L"p", none, L""}, L"color"), L"");
         EXPECT_EQ(resolver.GetValue({L"b", none, L""}, L"color"), L"");
     }
@@ -86,8 +86,8 @@ namespace
     {
         const CssParser sheet = Sheet(L".a { color: red } .b { color: blue }");
         const StyleResolver resolver(sheet.rules);
-        const std::vector<std::wstring> ab{L"a", L"b"};
-        const std::vector<std::wstring> ba{L"b", L"a"};
+        const std::vector<std::wstring_view> ab{L"a", L"b"};
+        const std::vector<std::wstring_view> ba{L"b", L"a"};
         EXPECT_EQ(resolver.GetValue({L"p", ab, L""}, L"color"), L"blue");
         EXPECT_EQ(resolver.GetValue({L"p", ba, L""}, L"color"), L"red");
     }
@@ -96,7 +96,7 @@ namespace
     {
         const CssParser sheet = Sheet(L"td { padding: 5px; text-align: left } .num { text-align: right }"
                                       L" td.num { color: gray } table { width: 100% }");
-        const std::vector<std::wstring> classes{L"num"};
+        const std::vector<std::wstring_view> classes{L"num"};
         const auto declarations = StyleResolver(sheet.rules).GetDeclarations({L"td", classes, L""});
         const std::map<std::wstring, std::wstring> expected{
             {L"padding", L"5px"}, {L"text-align", L"right"}, {L"color", L"gray"}};

@@ -1,9 +1,11 @@
 // Bytes of a document in its declared or marked encoding become Unicode.
+#include "common/Unicode.h"
 #include "html/EncodingSniffer.h"
 #include "html/HtmlReader.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace HtmlToIp::detail
@@ -58,12 +60,37 @@ namespace HtmlToIp::detail
                  WideMeta(L"<meta charset=shift_jis>", L"\u3042\uFFFD")},
             };
             for (const auto& c : cases)
-                EXPECT_EQ(DecodeHtmlBytes(c.bytes), c.expected) << c.name;
+                EXPECT_EQ(FromUtf8(DecodeHtmlBytes(c.bytes)), c.expected) << c.name;
         }
 
         TEST(DecodeHtmlBytes, OddLengthUtf16EndsInReplacementCharacter)
         {
-            EXPECT_EQ(DecodeHtmlBytes(std::string("\xFF\xFEx\0y", 5)), L"x\uFFFD");
+            EXPECT_EQ(FromUtf8(DecodeHtmlBytes(std::string("\xFF\xFEx\0y", 5))), L"x\uFFFD");
+        }
+
+        // UTF-8 goes to the parser in one pass: valid bytes as they are,
+        // invalid ones repaired exactly as decoding to wide text and back
+        // would repair them.
+        TEST(DecodeHtmlBytes, Utf8InputIsRepairedInOnePassAsWideTextWouldBe)
+        {
+            std::mt19937 random(13);
+            // Bytes weighted towards the ones that make and break sequences.
+            const unsigned char alphabet[] = {'a', '<', ' ', 0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xC5, 0xDF, 0xE0,
+                                              0xED, 0xEF, 0xBB, 0xF0, 0xF4, 0xF5, 0xFF, 0x9F, 0xA0, 0x90, 0x8F};
+            for (int round = 0; round < 5000; ++round)
+            {
+                std::string bytes(random() % 24, '\0');
+                for (char& b : bytes)
+                    b = static_cast<char>(alphabet[random() % std::size(alphabet)]);
+                if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+                    continue; // a byte-order mark, which decoding drops
+                const std::string expected = ToUtf8(FromUtf8(bytes));
+                EXPECT_EQ(DecodeHtmlBytes(bytes), expected) << testing::PrintToString(bytes);
+                EXPECT_EQ(IsValidUtf8(bytes), expected == bytes) << testing::PrintToString(bytes);
+            }
+            // An encoded U+FFFD is valid text, not a repair.
+            EXPECT_TRUE(IsValidUtf8("a\xEF\xBF\xBD"));
+            EXPECT_EQ(DecodeHtmlBytes("\xEF\xBB\xBF" "a\xEF\xBF\xBD"), "a\xEF\xBF\xBD");
         }
 
         TEST(PrescanMetaCharset, LooksOnlyAtTheFirst1024Bytes)
