@@ -1,5 +1,7 @@
 #include "picture/SvgRenderer.h"
 
+#include "picture/PngEncoder.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -7,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <new>
 
 namespace HtmlToIp::detail
 {
@@ -88,22 +89,6 @@ namespace HtmlToIp::detail
             return {std::isnan(knownWidth) ? kDefaultSvgWidth : knownWidth,
                     std::isnan(knownHeight) ? kDefaultSvgHeight : knownHeight};
         }
-
-        // cairo's write callback: an exception must not unwind through cairo's
-        // C frames, so running out of memory becomes cairo's own status.
-        cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length)
-        {
-            try
-            {
-                auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
-                bytes->insert(bytes->end(), data, data + length);
-                return CAIRO_STATUS_SUCCESS;
-            }
-            catch (const std::bad_alloc&)
-            {
-                return CAIRO_STATUS_NO_MEMORY;
-            }
-        }
     }
 
     std::optional<PixelSize> FitRenderSize(double width, double height)
@@ -178,12 +163,7 @@ namespace HtmlToIp::detail
         }
         cairo_surface_flush(surface.get());
 
-        std::vector<std::uint8_t> png;
-        const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &AppendToVector, &png);
-        if (written != CAIRO_STATUS_SUCCESS)
-            return CairoFailure(written);
-        if (png.empty())
-            return CairoFailure(CAIRO_STATUS_WRITE_ERROR);
-        return png;
+        return EncodeArgb32AsPng(cairo_image_surface_get_data(surface.get()), pixels->width, pixels->height,
+                                 cairo_image_surface_get_stride(surface.get()));
     }
 }
