@@ -5,8 +5,14 @@
 
 namespace HtmlToIp::detail
 {
-    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error)
+    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error,
+                                             ReadFailure* failure)
     {
+        auto fail = [&](ReadFailure why) {
+            if (failure)
+                *failure = why;
+            return std::nullopt;
+        };
         try
         {
             std::error_code ec;
@@ -14,7 +20,7 @@ namespace HtmlToIp::detail
             if (!file.IsOpen())
             {
                 error = L"Error: Could not open " + platform::WideFromPath(path);
-                return std::nullopt;
+                return fail(ReadFailure::CannotOpen);
             }
             IpDocument document;
             document.fileSize = file.Size(ec);
@@ -25,10 +31,10 @@ namespace HtmlToIp::detail
             case HeaderCheck::Valid: break;
             case HeaderCheck::NewerVersion:
                 error = L"Error: " + platform::WideFromPath(path) + L" was written by a newer version of the IP format";
-                return std::nullopt;
+                return fail(ReadFailure::NewerVersion);
             case HeaderCheck::Foreign:
                 error = L"Error: " + platform::WideFromPath(path) + L" is not an IP document";
-                return std::nullopt;
+                return fail(ReadFailure::NotAnIpDocument);
             }
             std::uint64_t end = kFileHeaderSize;
             while (auto frame = ReadFrameAt(file, end, document.fileSize))
@@ -48,7 +54,7 @@ namespace HtmlToIp::detail
         catch (const std::exception&)
         {
             error = L"Error: Could not read " + platform::WideFromPath(path) + L" (out of memory)";
-            return std::nullopt;
+            return fail(ReadFailure::OutOfMemory);
         }
     }
 }

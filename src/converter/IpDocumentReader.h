@@ -21,6 +21,17 @@ namespace HtmlToIp::detail
         std::uint64_t fileSize = 0;      // more than committedSize when the tail is torn or damaged
     };
 
-    // nullopt with error set when the file cannot be read or is not an IP document.
-    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error);
+    enum class ReadFailure
+    {
+        None,
+        CannotOpen,
+        NotAnIpDocument,
+        NewerVersion,
+        OutOfMemory,
+    };
+
+    // nullopt with error (and failure, when given) set when the file cannot
+    // be read or is not an IP document.
+    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error,
+                                             ReadFailure* failure = nullptr);
 }

@@ -5,6 +5,7 @@
 // Exit status: 0 success (warnings go to stderr), 1 any conversion error,
 // 2 wrong usage.
 #include <HtmlToIp/HtmlToIpConverter.h>
+#include <HtmlToIp/Version.h>
 
 #include "UnitsFile.h"
 #include "common/Unicode.h"
@@ -26,6 +27,7 @@ namespace
         "  --css PATH     a style sheet, or a directory holding Styles/DocumentStyles.css\n"
         "  --units FILE   unit mappings: one 'KEY UNIT FACTOR DECIMALS' per line (see UnitsFile.h)\n"
         "  -o, --output   the IP document to write\n"
+        "  --version      print the version\n"
         "Exit status: 0 success (warnings on stderr), 1 a conversion failed, 2 wrong usage.\n";
 
     int Usage(const char* problem)
@@ -79,6 +81,11 @@ int main(int argc, char** argv)
         else if (arg == "-h" || arg == "--help")
         {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        else if (arg == "--version")
+        {
+            std::printf("htmltoip %s\n", HtmlToIp::LibraryVersion());
             return 0;
         }
         else if (arg.size() > 1 && arg[0] == '-')
