@@ -8,8 +8,8 @@
 #include <HtmlToIp/Version.h>
 
 #include "UnitsFile.h"
-#include "common/Unicode.h"
-#include "platform/PathText.h"
+
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -50,8 +50,9 @@ namespace
 
 int main(int argc, char** argv)
 {
-    using HtmlToIp::detail::FromUtf8;
-    using HtmlToIp::detail::ToUtf8;
+    // Arguments are UTF-8; the library takes wide text.
+    const auto FromUtf8 = [](const std::string& text) { return pugi::as_wide(text); };
+    const auto ToUtf8 = [](const std::wstring& text) { return pugi::as_utf8(text); };
     std::string css, units, output;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i)
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
     HtmlToIp::HtmlToIpConverter converter(FromUtf8(css));
     if (!units.empty())
     {
-        std::ifstream in(HtmlToIp::detail::platform::PathFromWide(FromUtf8(units)));
+        std::ifstream in(units);
         if (!in)
         {
             std::fprintf(stderr, "htmltoip: Error: Could not open %s\n", units.c_str());
