@@ -95,13 +95,15 @@ namespace HtmlToIp
     }
 
     HtmlToIpConverter::~HtmlToIpConverter() = default;
+    HtmlToIpConverter::HtmlToIpConverter(HtmlToIpConverter&&) noexcept = default;
+    HtmlToIpConverter& HtmlToIpConverter::operator=(HtmlToIpConverter&&) noexcept = default;
 
     std::wstring HtmlToIpConverter::Convert(const std::wstring& htmlPath, const std::wstring& ipPath)
     {
         try
         {
             if (!impl)
-                return L"Error: The converter could not be initialised (out of memory)";
+                return L"Error: The converter has no state (it was moved from, or could not be initialised)";
             if (htmlPath.empty())
                 return L"Error: Empty input path";
             if (!IsValidPath(htmlPath))
