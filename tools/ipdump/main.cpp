@@ -1,16 +1,20 @@
-// ipdump: prints an IP document as readable text, or as JSON with --json.
+// ipdump: prints an IP document as readable text, or as JSON with --json,
+// or writes one standalone HTML page of it with --html.
 //
-//   ipdump [--json] FILE.ip
+//   ipdump [--json | --html OUT.html [--katex DIR]] FILE.ip
 //
 // Exit status: 0 printed, 1 the file cannot be read or is not an IP
 // document, 2 wrong usage. A torn or damaged tail is reported, not fatal.
 // Built on the library's public headers only.
+#include "HtmlPage.h"
+
 #include <HtmlToIp/IpDocument.h>
 #include <HtmlToIp/Version.h>
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace
@@ -219,15 +223,54 @@ namespace
     }
 }
 
+namespace
+{
+    const char* const kUsage = "usage: ipdump [--json | --html OUT.html [--katex DIR]] FILE.ip\n"
+                               "       ipdump --version\n";
+
+    // Writes the page beside its final name first, so that a failure never
+    // leaves a half-written page behind.
+    bool WriteHtmlPage(const IpDocument& document, const std::string& katex, const std::string& output)
+    {
+        std::string page, error;
+        if (!ipdump::BuildHtmlPage(document, katex, page, error))
+        {
+            std::fprintf(stderr, "ipdump: Error: %s\n", error.c_str());
+            return false;
+        }
+        const std::string partial = output + ".partial";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out << page;
+            out.close();
+            if (!out)
+            {
+                std::remove(partial.c_str());
+                std::fprintf(stderr, "ipdump: Error: Could not write %s\n", output.c_str());
+                return false;
+            }
+        }
+        if (std::rename(partial.c_str(), output.c_str()) != 0)
+        {
+            std::remove(partial.c_str());
+            std::fprintf(stderr, "ipdump: Error: Could not write %s\n", output.c_str());
+            return false;
+        }
+        return true;
+    }
+}
+
 int main(int argc, char** argv)
 {
     bool json = false;
-    std::string file;
+    std::string file, html, katex = ipdump::kDefaultKatexDirectory;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--json")
             json = true;
+        else if ((arg == "--html" || arg == "--katex") && i + 1 < argc)
+            (arg == "--html" ? html : katex) = argv[++i];
         else if (arg == "--version")
         {
             std::printf("ipdump %s\n", LibraryVersion());
@@ -240,9 +283,9 @@ int main(int argc, char** argv)
         else
             file.clear(), i = argc;
     }
-    if (file.empty())
+    if (file.empty() || (json && !html.empty()))
     {
-        std::fprintf(stderr, "usage: ipdump [--json] FILE.ip\n       ipdump --version\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     IpDocument document;
@@ -252,7 +295,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ipdump: %s\n", Text(result.message).c_str());
         return 1;
     }
-    if (json)
+    if (!html.empty())
+    {
+        if (!WriteHtmlPage(document, katex, html))
+            return 1;
+    }
+    else if (json)
         PrintJson(document);
     else
         PrintText(document);
