@@ -2,6 +2,7 @@
 // of damage is reported, and reading while a writer appends.
 #include <HtmlToIp/HtmlToIpConverter.h>
 #include <HtmlToIp/IpDocument.h>
+#include <HtmlToIp/IpText.h>
 
 #include "StoreTestSupport.h"
 #include "TempDirectory.h"
@@ -338,4 +339,50 @@ TEST(IpDocument, ReadsBesideAnAppendingWriterSeeWholeSectionsInOrder)
     ASSERT_TRUE(last.Load(ip.wstring()));
     EXPECT_EQ(last.SectionCount(), static_cast<std::size_t>(kSections));
     EXPECT_TRUE(last.IsIntact());
+}
+
+TEST(IpText, DecodesFormattingLineBreaksAndEscapes)
+{
+    struct Case
+    {
+        const wchar_t* ipText;
+        const wchar_t* plain;
+        std::vector<IpStyledRange> ranges;
+    };
+    using S = IpTextStyle;
+    const std::vector<Case> cases{
+        {L"", L"", {}},
+        {L"plain", L"plain", {}},
+        {L"a {b}bold{/b} c", L"a bold c", {{S::Bold, 2, 6}}},
+        {L"{i}x{sub}2{/sub}{/i}", L"x2", {{S::Italic, 0, 2}, {S::Subscript, 1, 2}}},
+        {L"{u}u{/u}{sup}s{/sup}", L"us", {{S::Underline, 0, 1}, {S::Superscript, 1, 2}}},
+        {L"line\nnext", L"line\nnext", {}},
+        {L"\\\\ \\{ \\} \\|", L"\\ { } |", {}},
+    };
+    for (const Case& c : cases)
+    {
+        IpDecodedText decoded;
+        ASSERT_TRUE(DecodeIpText(c.ipText, decoded)) << std::wstring(c.ipText).size();
+        EXPECT_EQ(decoded.plain, c.plain);
+        ASSERT_EQ(decoded.ranges.size(), c.ranges.size());
+        for (std::size_t i = 0; i < c.ranges.size(); ++i)
+        {
+            EXPECT_EQ(decoded.ranges[i].style, c.ranges[i].style);
+            EXPECT_EQ(decoded.ranges[i].begin, c.ranges[i].begin);
+            EXPECT_EQ(decoded.ranges[i].end, c.ranges[i].end);
+        }
+    }
+}
+
+TEST(IpText, MalformedMarkupIsRefusedAndLeavesNothing)
+{
+    for (const wchar_t* bad : {L"{b}open", L"{/b}", L"{x}y{/x}", L"{b}{i}x{/b}{/i}", L"a|b", L"a}b", L"\\q"})
+    {
+        IpDecodedText decoded;
+        decoded.plain = L"stale";
+        decoded.ranges.push_back({});
+        EXPECT_FALSE(DecodeIpText(bad, decoded)) << std::wstring(bad).size();
+        EXPECT_TRUE(decoded.plain.empty());
+        EXPECT_TRUE(decoded.ranges.empty());
+    }
 }
