@@ -35,7 +35,7 @@ c++ -std=c++17 -Wall -Wextra -Werror "$root_dir/examples/consumer/convert_and_re
   -Wl,-rpath,"$lib_dir" -o "$work/convert_and_read"
 "$work/convert_and_read" "$root_dir/examples/consumer/page.html"
 # shellcheck disable=SC2086
-c++ -std=c++17 -Wall -Wextra -Werror "$root_dir/tools/ipdump/main.cpp" $flags -Wl,-rpath,"$lib_dir" -o "$work/ipdump"
+c++ -std=c++17 -Wall -Wextra -Werror "$root_dir"/tools/ipdump/*.cpp $flags -Wl,-rpath,"$lib_dir" -o "$work/ipdump"
 "$work/ipdump" --version | grep -qx "ipdump $version"
 
 echo "check-install: the installed suite through the installed runner"
