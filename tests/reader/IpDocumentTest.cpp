@@ -48,6 +48,24 @@ namespace
         ASSERT_EQ(converter.Convert((dir / "page.html").wstring(), ip.wstring()), L"");
     }
 
+    // A document of two sections, "first" and "second", as bytes.
+    struct TwoSections
+    {
+        std::string bytes;
+        std::uint64_t firstEnd = 0; // where the first section's frame ends
+    };
+
+    TwoSections WriteTwoSections(const TempDirectory& dir)
+    {
+        const auto ip = dir / "two.ip";
+        TwoSections two;
+        EXPECT_TRUE(store_test::Append(ip, L"first"));
+        two.firstEnd = std::filesystem::file_size(ip);
+        EXPECT_TRUE(store_test::Append(ip, L"second"));
+        two.bytes = ReadBytes(ip);
+        return two;
+    }
+
     std::vector<IpRecordKind> Kinds(const IpSection& section)
     {
         std::vector<IpRecordKind> kinds;
@@ -236,11 +254,9 @@ TEST(IpDocument, UnreadableFilesAreReportedAndLeaveTheDocumentEmpty)
 TEST(IpDocument, ATailCutAtAnyByteLeavesTheCompleteSectionsReadable)
 {
     TempDirectory dir;
-    const auto ip = dir / "doc.ip";
-    ASSERT_TRUE(store_test::Append(ip, L"first"));
-    const auto firstEnd = std::filesystem::file_size(ip);
-    ASSERT_TRUE(store_test::Append(ip, L"second"));
-    const std::string bytes = ReadBytes(ip);
+    const TwoSections two = WriteTwoSections(dir);
+    const std::string& bytes = two.bytes;
+    const std::uint64_t firstEnd = two.firstEnd;
 
     const auto cut = dir / "cut.ip";
     for (std::size_t size = detail::kFileHeaderSize; size <= bytes.size(); ++size)
@@ -266,11 +282,9 @@ TEST(IpDocument, ATailCutAtAnyByteLeavesTheCompleteSectionsReadable)
 TEST(IpDocument, ADamagedByteAnywhereAfterTheHeaderIsReportedNotRead)
 {
     TempDirectory dir;
-    const auto ip = dir / "doc.ip";
-    ASSERT_TRUE(store_test::Append(ip, L"first"));
-    const auto firstEnd = std::filesystem::file_size(ip);
-    ASSERT_TRUE(store_test::Append(ip, L"second"));
-    const std::string bytes = ReadBytes(ip);
+    const TwoSections two = WriteTwoSections(dir);
+    const std::string& bytes = two.bytes;
+    const std::uint64_t firstEnd = two.firstEnd;
 
     const auto damaged = dir / "damaged.ip";
     for (std::size_t at = detail::kFileHeaderSize; at < bytes.size(); ++at)
