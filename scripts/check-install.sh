@@ -3,7 +3,7 @@
 # temporary prefix (or takes PREFIX, an installed tree such as /usr), then:
 #   - builds and tests examples/consumer through the CMake package;
 #   - builds the same program, and ipdump from its sources, with pkg-config alone;
-#   - runs the installed suite with the installed ut-runner;
+#   - runs the installed suite with the installed ut-runner, and the tools;
 #   - checks that every installed tool reports the project's version.
 #   BUILD_DIR  the build to install (default: build)
 #   PREFIX     an installed tree to check instead of installing one
@@ -41,6 +41,11 @@ c++ -std=c++17 -Wall -Wextra -Werror "$root_dir"/tools/ipdump/*.cpp $flags -Wl,-
 echo "check-install: the installed suite through the installed runner"
 summary="$("$PREFIX/bin/ut-runner" "$(find "$PREFIX" -name UT_HtmlToIpConverter.so -print -quit)" | tail -n1)"
 [ "$summary" = "113 passed, 0 failed, 0 skipped" ] || { echo "check-install: suite gave: $summary" >&2; exit 1; }
+
+echo "check-install: the installed tools convert a page and write its HTML page (KaTeX from libjs-katex)"
+"$PREFIX/bin/htmltoip" -o "$work/page.ip" "$root_dir/examples/consumer/page.html"
+"$PREFIX/bin/ipdump" --html "$work/page.html" "$work/page.ip"
+grep -q 'katex' "$work/page.html" && grep -q '<h1 class="ip-heading">Hello</h1>' "$work/page.html"
 
 for tool in htmltoip ipdump ut-runner; do
   got="$("$PREFIX/bin/$tool" --version)"
