@@ -306,8 +306,9 @@ TEST(IpDocument, ReadsWhileAWriterHoldsTheDocument)
     TempDirectory dir;
     const auto ip = dir / "doc.ip";
     ASSERT_TRUE(store_test::Append(ip, L"committed"));
-    detail::StoreMessages messages;
-    auto writer = detail::IpDocumentStore::Open(ip, messages, std::chrono::milliseconds(0));
+    detail::StoreWarnings warnings;
+    auto writer = detail::IpDocumentStore::Open(detail::platform::SystemFileSystem(), ip, warnings,
+                                                std::chrono::milliseconds(0));
     ASSERT_TRUE(writer);
 
     IpDocument document;
