@@ -16,7 +16,14 @@ if ! command -v "$cxx" >/dev/null; then
     g++-mingw-w64-x86-64-posix >/dev/null
 fi
 
-common=(-fsyntax-only -Wall -Wextra -Werror -DPUGIXML_WCHAR_MODE -Iinclude -Ithird_party/pugixml/src)
+# The headers CMake generates, with placeholder versions: only their syntax matters here.
+generated="$(mktemp -d)"
+trap 'rm -rf "$generated"' EXIT
+mkdir -p "$generated/HtmlToIp"
+sed 's/@[A-Z_]*@/0/g' cmake/HtmlToIpVersion.h.in > "$generated/HtmlToIp/Version.h"
+
+common=(-fsyntax-only -Wall -Wextra -Werror -DPUGIXML_WCHAR_MODE -Iinclude -I"$generated" -Ithird_party/pugixml/src
+        -DUT_RUNNER_VERSION='"0"')
 status=0
 check() {
   if ! "$cxx" "$@"; then status=1; fi

@@ -125,6 +125,8 @@ namespace HtmlToIp
     }
 
     HtmlToIpConverter::~HtmlToIpConverter() = default;
+    HtmlToIpConverter::HtmlToIpConverter(HtmlToIpConverter&&) noexcept = default;
+    HtmlToIpConverter& HtmlToIpConverter::operator=(HtmlToIpConverter&&) noexcept = default;
 
     namespace
     {
@@ -181,7 +183,7 @@ namespace HtmlToIp
         return PublicCall(
             [&] {
                 if (!impl)
-                    return std::wstring(L"Error: The converter could not be initialised (out of memory)");
+                    return std::wstring(L"Error: The converter has no state (it was moved from, or could not be initialised)");
                 StoreWarnings warnings;
                 const Result<void> converted = ConvertFile(*impl->presenter, impl->unitMappings, htmlPath, ipPath, warnings);
                 if (!converted && converted.error().kind == ErrorKind::OutOfMemory)

@@ -1,7 +1,7 @@
 # Fails when a source under src/ includes a header of a layer above its own.
 # Layers, lowest first; a directory may include its own layer and those below.
 # Run: cmake -DSOURCE_DIR=<repository>/src -P CheckLayers.cmake
-set(layers common platform html css "text table latex picture" walker converter facade)
+set(layers common platform html css "text table latex picture" walker converter "facade reader")
 set(rank 0)
 foreach(layer IN LISTS layers)
   separate_arguments(dirs UNIX_COMMAND "${layer}")
