@@ -18,7 +18,7 @@ echo "check-package: $(basename "$deb")"
 
 control="$(dpkg-deb --field "$deb" Package Version Depends)"
 echo "$control"
-for needed in libjs-katex libmodest0 librsvg2-2; do
+for needed in libjs-katex libmodest0 librsvg2-2 libdeflate0; do
   grep -q "$needed" <<<"$control" || { echo "check-package: Depends lacks $needed" >&2; exit 1; }
 done
 contents="$(dpkg-deb --contents "$deb")"
