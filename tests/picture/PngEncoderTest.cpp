@@ -2,6 +2,8 @@
 // decode to exactly the pixels cairo's PNG writer gives for the same surface.
 #include "picture/PngEncoder.h"
 
+#include "PngInspection.h"
+
 #include <cairo.h>
 #include <png.h>
 
@@ -18,6 +20,8 @@ namespace HtmlToIp::detail
 {
     namespace
     {
+        using PictureTestSupport::CairoPng;
+
         struct Surface
         {
             explicit Surface(int width, int height) : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {}
@@ -26,20 +30,6 @@ namespace HtmlToIp::detail
             Surface& operator=(const Surface&) = delete;
             cairo_surface_t* surface;
         };
-
-        std::vector<std::uint8_t> CairoPng(cairo_surface_t* surface)
-        {
-            std::vector<std::uint8_t> png;
-            cairo_surface_write_to_png_stream(
-                surface,
-                [](void* closure, const unsigned char* data, unsigned int length) {
-                    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-                    out->insert(out->end(), data, data + length);
-                    return CAIRO_STATUS_SUCCESS;
-                },
-                &png);
-            return png;
-        }
 
         // Straight (not premultiplied) RGBA samples, as any PNG reader sees them; empty when the bytes do not decode.
         std::vector<std::uint8_t> DecodeRgba(const std::vector<std::uint8_t>& png)

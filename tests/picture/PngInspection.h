@@ -78,15 +78,10 @@ namespace PictureTestSupport
         return visible;
     }
 
-    // A PNG of one opaque colour, made with cairo.
-    inline std::vector<std::uint8_t> MakeSolidPng(int width, int height)
+    // The surface as cairo's own PNG writer writes it.
+    inline std::vector<std::uint8_t> CairoPng(cairo_surface_t* surface)
     {
         std::vector<std::uint8_t> png;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* context = cairo_create(surface);
-        cairo_set_source_rgb(context, 1.0, 0.0, 0.0);
-        cairo_paint(context);
-        cairo_destroy(context);
         cairo_surface_write_to_png_stream(
             surface,
             [](void* closure, const unsigned char* data, unsigned int length) {
@@ -95,6 +90,18 @@ namespace PictureTestSupport
                 return CAIRO_STATUS_SUCCESS;
             },
             &png);
+        return png;
+    }
+
+    // A PNG of one opaque colour, made with cairo.
+    inline std::vector<std::uint8_t> MakeSolidPng(int width, int height)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* context = cairo_create(surface);
+        cairo_set_source_rgb(context, 1.0, 0.0, 0.0);
+        cairo_paint(context);
+        cairo_destroy(context);
+        std::vector<std::uint8_t> png = CairoPng(surface);
         cairo_surface_destroy(surface);
         return png;
     }
