@@ -135,6 +135,14 @@ namespace HtmlToIp::detail
 
     ElementTraits TraitsOf(std::wstring_view name)
     {
+        // The DOM's names are lower case, as the table's are: an exact search
+        // first, then one that ignores case.
+        const auto exact = std::lower_bound(std::begin(kElements), std::end(kElements), name,
+                                            [](const Entry& entry, std::wstring_view n) { return entry.name < n; });
+        if (exact != std::end(kElements) && exact->name == name)
+            return exact->traits;
+        if (!HasAsciiUpper(name))
+            return {};
         const auto found = std::lower_bound(std::begin(kElements), std::end(kElements), name,
                                             [](const Entry& entry, std::wstring_view n) { return LessNoCase(entry.name, n); });
         if (found != std::end(kElements) && EqualsAsciiNoCase(found->name, name))

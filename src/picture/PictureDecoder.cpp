@@ -16,12 +16,61 @@ namespace HtmlToIp::detail
 
         Error Unsupported(std::wstring message) { return Error{ErrorKind::Unsupported, std::move(message), {}}; }
 
+        // The last few pictures rendered on this thread. Pages repeat their
+        // icons and logos (every page of a site has the same ones), and
+        // rendering is a pure function of the markup and the resolution:
+        // the SVG reaches no file or network resource. Only small pictures
+        // are kept, so the cache stays within a few megabytes.
+        class RecentRenders
+        {
+        public:
+            const PictureBytes* Find(const std::string& svg, double dpi) const
+            {
+                for (const Entry& entry : entries_)
+                    if (entry.dpi == dpi && entry.svg == svg)
+                        return &entry.png;
+                return nullptr;
+            }
+
+            void Add(const std::string& svg, double dpi, const PictureBytes& png)
+            {
+                if (svg.size() > kMaxSvgBytes || png.size() > kMaxPngBytes)
+                    return;
+                Entry& slot = entries_.size() < kEntries ? entries_.emplace_back() : entries_[next_++ % kEntries];
+                slot = Entry{svg, dpi, png};
+            }
+
+        private:
+            static constexpr std::size_t kEntries = 8;
+            static constexpr std::size_t kMaxSvgBytes = 64 * 1024;
+            static constexpr std::size_t kMaxPngBytes = 256 * 1024;
+            struct Entry
+            {
+                std::string svg;
+                double dpi = 0;
+                PictureBytes png;
+            };
+            std::vector<Entry> entries_;
+            std::size_t next_ = 0; // the oldest entry, once all are taken
+        };
+
+        Result<PictureBytes> RenderSvg(const std::string& svg, double dpi)
+        {
+            thread_local RecentRenders recent;
+            if (const PictureBytes* known = recent.Find(svg, dpi))
+                return *known;
+            Result<PictureBytes> png = RenderSvgToPng(svg, dpi);
+            if (png)
+                recent.Add(svg, dpi, *png);
+            return png;
+        }
+
         // Any failure of SVG but running out of memory reads "Failed to convert SVG".
         Result<PictureBytes> RenderPrepared(Result<std::string> svg, double dpi)
         {
             if (svg)
             {
-                Result<PictureBytes> png = RenderSvgToPng(*svg, dpi);
+                Result<PictureBytes> png = RenderSvg(*svg, dpi);
                 if (png || png.error().kind == ErrorKind::OutOfMemory)
                     return png;
             }
