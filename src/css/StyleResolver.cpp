@@ -84,9 +84,11 @@ namespace HtmlToIp::detail
             else
                 universal_.push_back(selectors_.size());
             for (const auto& declaration : declarations)
-                declared_.insert(declaration.first);
+                declared_.push_back(declaration.first);
             selectors_.push_back(std::move(selector));
         }
+        std::sort(declared_.begin(), declared_.end());
+        declared_.erase(std::unique(declared_.begin(), declared_.end()), declared_.end());
     }
 
     void StyleResolver::AddMatches(const std::vector<std::size_t>& candidates, const StyledElement& element,
@@ -154,9 +156,12 @@ namespace HtmlToIp::detail
     bool StyleResolver::Declares(std::wstring_view property) const
     {
         // Custom properties keep their case; others are stored lower case.
+        const auto declared = [&](std::wstring_view name) {
+            return std::binary_search(declared_.begin(), declared_.end(), name, std::less<>());
+        };
         if (property.starts_with(L"--") || !HasAsciiUpper(property))
-            return declared_.contains(property);
-        return declared_.contains(NormalizePropertyName(property));
+            return declared(property);
+        return declared(NormalizePropertyName(property));
     }
 
     std::wstring StyleResolver::GetValue(const StyledElement& element, std::wstring_view property) const

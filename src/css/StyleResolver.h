@@ -20,12 +20,12 @@
 
 #include "css/CssSheetParser.h"
 
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -97,9 +97,10 @@ namespace HtmlToIp::detail
         Index byClass_;
         Index byType_;
         std::vector<std::size_t> universal_;
-        // Every property some selector declares (lower case): a query for any
-        // other needs no matching.
-        std::unordered_set<std::wstring, KeyHash, std::equal_to<>> declared_;
+        // Every property some selector declares (lower case), sorted: a query
+        // for any other needs no matching. Sheets declare few properties, so
+        // a search here costs less than hashing the name.
+        std::vector<std::wstring> declared_;
     };
 
     // One-off query without keeping a resolver: compiles the sheet's selectors

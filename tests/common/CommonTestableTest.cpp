@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ namespace HtmlToIp
                 doc.load_string(c.xml);
                 EXPECT_EQ(CommonTestable::GetClasses(doc.first_child()), c.classes)
                     << testing::PrintToString(std::wstring(c.xml));
+            }
+        }
+
+        // Long lists are searched for repeats another way than short ones:
+        // each name still comes once, in the order of its first place.
+        TEST(GetClasses, LongListsKeepEachNameOnceInOrder)
+        {
+            for (const int names : {15, 16, 17, 40})
+            {
+                std::wstring attribute;
+                std::vector<std::wstring> expected;
+                for (int i = 0; i < names; ++i)
+                {
+                    attribute += L"c" + std::to_wstring(i) + L" c" + std::to_wstring(i / 2) + L" ";
+                    if (std::find(expected.begin(), expected.end(), L"c" + std::to_wstring(i)) == expected.end())
+                        expected.push_back(L"c" + std::to_wstring(i));
+                }
+                pugi::xml_document doc;
+                doc.append_child(L"div").append_attribute(L"class").set_value(attribute.c_str());
+                EXPECT_EQ(CommonTestable::GetClasses(doc.first_child()), expected) << names;
             }
         }
 
