@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace HtmlToIp::detail
 {
@@ -135,12 +136,17 @@ namespace HtmlToIp::detail
 
     ElementTraits TraitsOf(std::wstring_view name)
     {
-        // The DOM's names are lower case, as the table's are: an exact search
-        // first, then one that ignores case.
-        const auto exact = std::lower_bound(std::begin(kElements), std::end(kElements), name,
-                                            [](const Entry& entry, std::wstring_view n) { return entry.name < n; });
-        if (exact != std::end(kElements) && exact->name == name)
-            return exact->traits;
+        // The DOM's names are lower case, as the table's are: a hash lookup
+        // first (the walk asks for every element several times), then a
+        // search that ignores case.
+        static const std::unordered_map<std::wstring_view, ElementTraits> kByName = [] {
+            std::unordered_map<std::wstring_view, ElementTraits> byName;
+            for (const Entry& entry : kElements)
+                byName.emplace(entry.name, entry.traits);
+            return byName;
+        }();
+        if (const auto exact = kByName.find(name); exact != kByName.end())
+            return exact->second;
         if (!HasAsciiUpper(name))
             return {};
         const auto found = std::lower_bound(std::begin(kElements), std::end(kElements), name,
