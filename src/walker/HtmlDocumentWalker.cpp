@@ -7,7 +7,6 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
-#include "html/HtmlSerializer.h"
 #include "latex/LatexFormula.h"
 #include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
@@ -213,16 +212,23 @@ namespace HtmlToIp::detail
                 IpPicture picture;
                 const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg");
                 Result<std::vector<std::uint8_t>> loaded =
-                    inlineSvg ? DecodePictureText(SerializeOuterHtml(node), settings)
-                              : LoadPictureSource(node.attribute(L"src").value(), context.baseDirectory,
-                                                  context.files ? *context.files : platform::SystemFileSystem(),
+                    inlineSvg ? DecodeInlineSvg(node, settings)
+                              : LoadPictureSource(node.attribute(L"src").value(),
+                                                  PictureFileAccess{context.files ? *context.files
+                                                                                  : platform::SystemFileSystem(),
+                                                                    context.baseDirectory, context.allowedFolder},
                                                   settings);
                 if (loaded)
                     picture.source = std::move(*loaded);
                 else if (loaded.error().kind == ErrorKind::OutOfMemory)
                     failure = std::move(loaded).error();
                 else
+                {
                     picture.errorMessage = std::move(loaded).error().message;
+                    if (context.report)
+                        ++(picture.errorMessage.starts_with(kRefusedPicturePrefix) ? context.report->refusedPictures
+                                                                                   : context.report->failedPictures);
+                }
                 if (!inlineSvg)
                     for (const wchar_t* attribute : {L"alt", L"title"})
                         if (const std::wstring_view title = node.attribute(attribute).value(); !title.empty())
@@ -231,6 +237,16 @@ namespace HtmlToIp::detail
                             break;
                         }
                 records.push_back(std::move(picture));
+            }
+
+            // Tables share one document-wide budget of cells made by spans.
+            IpTable Table(const pugi::xml_node& node)
+            {
+                spanBudget.capped = false;
+                IpTable table = BuildTable(node, presenter, &spanBudget);
+                if (spanBudget.capped && context.report)
+                    ++context.report->cappedTables;
+                return table;
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -350,7 +366,7 @@ namespace HtmlToIp::detail
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            records.push_back(BuildTable(special, presenter));
+                            records.push_back(Table(special));
                         else
                             EmitSpecial(special);
                     }
@@ -372,7 +388,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: records.push_back(BuildTable(child, presenter)); break;
+                case Role::Table: records.push_back(Table(child)); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
@@ -433,6 +449,7 @@ namespace HtmlToIp::detail
             std::vector<ContentRecord> records;
             std::vector<pugi::xml_node> pending;
             std::optional<Error> failure; // the walk stops at the first
+            SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
     }
 
