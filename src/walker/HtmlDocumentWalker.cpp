@@ -85,11 +85,16 @@ namespace HtmlToIp::detail
                     return Role::Inline;
                 if (node.type() != pugi::node_element)
                     return Role::Skip;
-                const ElementKind kind = TraitsOf(node.name()).kind;
+                const ElementTraits traits = TraitsOf(node.name());
+                const ElementKind kind = traits.kind;
                 if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
                     ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none")
+                {
+                    if (traits.omittedWithWarning)
+                        NoteOmitted(node.name());
                     return Role::Skip;
-                if (HasClass(node, L"latex"))
+                }
+                if (HasClass(node, L"latex") || (kind == ElementKind::Math && TexAnnotationOf(node)))
                     return Role::Formula;
                 switch (kind)
                 {
@@ -102,8 +107,30 @@ namespace HtmlToIp::detail
                 case ElementKind::Paragraph: return Role::Paragraph;
                 case ElementKind::Container:
                 case ElementKind::TablePart: return Role::Container;
-                default: return Role::Inline; // MathML among them: the text renderer drops it
+                default: return Role::Inline; // MathML without TeX among them: its text shows
                 }
+            }
+
+            // The TeX a MathML formula carries beside its presentation
+            // (<annotation encoding="application/x-tex">), if any.
+            static pugi::xml_node TexAnnotationOf(const pugi::xml_node& math)
+            {
+                return math.find_node([](const pugi::xml_node& n) {
+                    return EqualsAsciiNoCase(n.name(), L"annotation") &&
+                           EqualsAsciiNoCase(TrimHtmlWhitespace(std::wstring_view(n.attribute(L"encoding").value())),
+                                             L"application/x-tex");
+                });
+            }
+
+            // Names an element whose content the document leaves out, once.
+            void NoteOmitted(const wchar_t* name) const
+            {
+                if (!context.report)
+                    return;
+                auto& names = context.report->omittedElements;
+                const std::wstring lower = ToAsciiLower(name);
+                if (std::find(names.begin(), names.end(), lower) == names.end())
+                    names.push_back(lower);
             }
 
             // Pictures and formulas inside an inline subtree (not descending into them).
@@ -201,7 +228,9 @@ namespace HtmlToIp::detail
 
             void EmitFormula(const pugi::xml_node& node)
             {
-                records.push_back(ParseLatexFormula(RenderPlainText(node, nullptr)));
+                const pugi::xml_node tex =
+                    TraitsOf(node.name()).kind == ElementKind::Math ? TexAnnotationOf(node) : pugi::xml_node();
+                records.push_back(ParseLatexFormula(tex ? std::wstring(tex.text().get()) : RenderPlainText(node, nullptr)));
             }
 
             void EmitPicture(const pugi::xml_node& node)
