@@ -11,7 +11,9 @@
 #include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace store_test;
@@ -302,4 +304,72 @@ TEST(HostileInput, EncodingWarningsReachTheCaller)
               L"Warning: the HTML file declares the charset \"utf-7\", which is not an encoding label browsers know; "
               L"it was read as UTF-8");
     EXPECT_TRUE(Contains(AllParagraphText(dir / "utf7.ip"), L"+AGEAYgBj-"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HTMLTOIP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HTMLTOIP_UNDER_ASAN 1
+#endif
+#endif
+
+// Under a limit on the process's memory, a big page either converts whole
+// or gives an error text and writes nothing; the process never crashes. Each
+// limit runs in a child process (the sanitizers reserve far more address
+// space than any limit here, so the test needs a plain build).
+TEST(HostileInput, RunningOutOfMemoryIsAnErrorThatCommitsNothing)
+{
+#if defined(HTMLTOIP_UNDER_ASAN)
+    GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+#else
+    TempDirectory dir;
+    std::string html = "<html><body>";
+    for (int i = 0; i < 150000; ++i)
+        html += "<p class=c>Paragraph " + std::to_string(i) + " with <b>bold</b> text<br></p>";
+    WriteAll(dir / "big.html", html + "</body></html>");
+    const fs::path ip = dir / "out.ip";
+    int errors = 0;
+    int successes = 0;
+    for (const long megabytes : {200L, 400L, 700L, 1000L, 1500L, 3000L, 6000L})
+    {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        for (const char* extension : {".ip", ".+BA_P", ".+BH"})
+            fs::remove(fs::path(ip).replace_extension(extension));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            const rlimit limit{static_cast<rlim_t>(megabytes) << 20, static_cast<rlim_t>(megabytes) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            HtmlToIp::HtmlToIpConverter converter(L"");
+            const std::wstring result = converter.Convert((dir / "big.html").wstring(), ip.wstring());
+            // 0: converted; 1: an error text; 2: a text that is neither.
+            if (!result.empty())
+                std::fprintf(stderr, "%s\n", ToUtf8(result).c_str());
+            ::_exit(result.empty() ? 0 : IsError(result) ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+        const int code = WEXITSTATUS(status);
+        ASSERT_LT(code, 2);
+        if (code == 1)
+        {
+            ++errors;
+            EXPECT_FALSE(fs::exists(ip) && ReadIpDocument(ip) && !ReadIpDocument(ip)->sections.empty());
+            // Nor is the section kept for recovery to bring back later.
+            HtmlToIp::HtmlToIpConverter converter(L"");
+            EXPECT_EQ(converter.WriteEmptyIPs(ip.wstring()).find(L"restored"), std::wstring::npos);
+        }
+        else
+        {
+            ++successes;
+            const auto paragraphs = RecordsOf<ParagraphRecord>(ip);
+            EXPECT_EQ(paragraphs.size(), 150000u);
+        }
+    }
+    EXPECT_GT(errors, 0);    // the smallest limit is too small
+    EXPECT_GT(successes, 0); // the largest is enough
+#endif
 }
