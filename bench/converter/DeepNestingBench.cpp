@@ -1,5 +1,7 @@
 // Whole conversions of deeply nested documents: with the tree's depth capped,
 // time grows linearly with the nesting depth (and so with the input size).
+// Likewise for table rows under a cell spanning every row and 1,000 columns:
+// with the cap on span cells, time grows with the rows, not rows x columns.
 #include <HtmlToIp/HtmlToIpConverter.h>
 
 #include <benchmark/benchmark.h>
@@ -13,7 +15,8 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    void ConvertNested(benchmark::State& state, const std::string& open, const std::string& close)
+    void ConvertNested(benchmark::State& state, const std::string& open, const std::string& close,
+                       const std::string& prefix = "")
     {
         const fs::path dir = fs::temp_directory_path() / ("ip_depth_bench_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -21,6 +24,7 @@ namespace
         const fs::path html = dir / "deep.html";
         {
             std::ofstream out(html, std::ios::binary);
+            out << prefix;
             for (int64_t i = 0; i < state.range(0); ++i)
                 out << open;
             out << "deep text";
@@ -32,7 +36,9 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            fs::remove(ip);
+            // The state files too: else each conversion would first restore the sections of the last.
+            for (const char* extension : {".ip", ".+BA_P", ".+BH"})
+                fs::remove(fs::path(ip).replace_extension(extension));
             state.ResumeTiming();
             const std::wstring result = converter.Convert(html.wstring(), ip.wstring());
             if (result.find(L"Error") != std::wstring::npos)
@@ -45,7 +51,12 @@ namespace
 
     void BM_ConvertNestedDivs(benchmark::State& state) { ConvertNested(state, "<div>", "</div>"); }
     void BM_ConvertNestedLists(benchmark::State& state) { ConvertNested(state, "<ul><li>", "</li></ul>"); }
+    void BM_ConvertSpannedTableRows(benchmark::State& state)
+    {
+        ConvertNested(state, "<tr><td>cell</td></tr>", "", "<table><tr><td colspan=1000 rowspan=0>top</td></tr>");
+    }
 }
 
 BENCHMARK(BM_ConvertNestedDivs)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ConvertNestedLists)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ConvertSpannedTableRows)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -9,6 +9,9 @@
 namespace HtmlToIp::detail
 {
     std::string ToUtf8(std::wstring_view text);
+    // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
+    // code points above U+10FFFF), which FromUtf8 decodes without U+FFFD.
+    bool IsValidUtf8(std::string_view bytes);
     std::wstring FromUtf8(std::string_view bytes);
 
     // UTF-16 code units as little-endian bytes, without a byte-order mark.

@@ -33,7 +33,8 @@ namespace HtmlToIp::detail::platform
             {"koi8-u", 21866},      {"shift_jis", 932},     {"euc-jp", 20932},
             {"iso-2022-jp", 50220}, {"gbk", 936},           {"gb18030", 54936},
             {"big5", 950},          {"euc-kr", 949},        {"ibm866", 866},
-            {"macintosh", 10000},   {"windows-874", 874},
+            {"macintosh", 10000},   {"windows-874", 874},   {"iso-8859-8-i", 38598},
+            {"x-mac-cyrillic", 10007},
         };
 
         std::optional<UINT> CodePageFor(std::string_view label)
