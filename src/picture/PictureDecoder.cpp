@@ -16,6 +16,8 @@ namespace HtmlToIp::detail
 
         DecodedPicture RenderPrepared(const std::optional<std::string>& svg, double dpi)
         {
+            if (!SvgRendererAvailable())
+                return Failure(std::wstring(kNoSvgRendererMessage));
             if (!svg)
                 return Failure(std::wstring(kSvgFailureMessage));
             std::optional<std::vector<std::uint8_t>> png = RenderSvgToPng(*svg, dpi);

@@ -1,0 +1,10 @@
+// The SVG renderer of a build without one (no librsvg for the target): every
+// SVG picture is refused with kNoSvgRendererMessage, never drawn blank.
+#include "picture/SvgRenderer.h"
+
+namespace HtmlToIp::detail
+{
+    bool SvgRendererAvailable() { return false; }
+
+    std::optional<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view, double) { return std::nullopt; }
+}
