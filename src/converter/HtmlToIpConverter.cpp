@@ -62,6 +62,13 @@ namespace HtmlToIp
             return text;
         }
 
+        std::wstring DepthCapWarning(const std::wstring& htmlPath, std::size_t flattened)
+        {
+            return L"Warning: " + htmlPath + L" nests elements deeper than " + std::to_wstring(kMaxHtmlTreeDepth) +
+                   L" levels; " + std::to_wstring(flattened) +
+                   L" elements below that depth were flattened into their ancestor, keeping their text";
+        }
+
         std::wstring CheckOutputPath(const std::wstring& ipPath)
         {
             if (ipPath.empty())
@@ -116,9 +123,10 @@ namespace HtmlToIp
                 return L"Error: Could not open " + htmlPath;
 
             Section section;
+            HtmlParseReport parseReport;
             {
                 pugi::xml_document document;
-                if (!ParseHtmlDocument(DecodeHtmlBytes(bytes), document))
+                if (!ParseHtmlDocument(DecodeHtmlBytes(bytes), document, &parseReport))
                     return L"Error: Could not parse the HTML of " + htmlPath;
                 bytes.clear();
                 bytes.shrink_to_fit();
@@ -131,6 +139,8 @@ namespace HtmlToIp
             }
 
             StoreMessages messages;
+            if (parseReport.flattenedElements > 0)
+                messages.warnings.push_back(DepthCapWarning(htmlPath, parseReport.flattenedElements));
             auto store = IpDocumentStore::Open(platform::PathFromWide(ipPath), messages);
             if (!store || !store->AppendSection(section, htmlPath, messages))
                 return messages.error;

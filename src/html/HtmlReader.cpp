@@ -2,119 +2,43 @@
 
 #include "common/Unicode.h"
 #include "html/EncodingSniffer.h"
-#include "html/GumboTreeConverter.h"
+#include "html/ModestParser.h"
+#include "html/ModestTreeConverter.h"
 #include "platform/Charset.h"
-#include "platform/LargeStackThread.h"
 
-#include <gumbo.h>
-
-#include <algorithm>
-#include <climits>
 #include <string>
 
 namespace HtmlToIp::detail
 {
     namespace
     {
-        // gumbo builds and frees its tree recursively, using well under 256
-        // bytes of stack per level; a document cannot nest deeper than it has
-        // '<' characters. Below this many, the caller's stack is plenty.
-        constexpr std::size_t kInlineParseTagLimit = 2000;
-        constexpr std::size_t kStackBytesPerTag = 256;
-        constexpr std::size_t kMinimumParseStack = std::size_t{8} << 20;
-        constexpr std::size_t kMaximumParseStack = std::size_t{1} << 30;
-
-        struct ParseJob
+        bool Parse(std::wstring_view html, pugi::xml_document& doc, bool fragment, pugi::xml_node* fragmentParent,
+                   HtmlParseReport* report)
         {
-            std::string utf8;
-            bool fragment = false;
-            pugi::xml_document* doc = nullptr;
-            pugi::xml_node fragmentParent;
-            bool succeeded = false;
-        };
-
-        class GumboOutputHolder
-        {
-        public:
-            GumboOutputHolder(const GumboOptions& options, GumboOutput* output) : options_(options), output_(output) {}
-            ~GumboOutputHolder()
-            {
-                if (output_ != nullptr)
-                    gumbo_destroy_output(&options_, output_);
-            }
-            GumboOutputHolder(const GumboOutputHolder&) = delete;
-            GumboOutputHolder& operator=(const GumboOutputHolder&) = delete;
-            const GumboOutput* get() const { return output_; }
-
-        private:
-            GumboOptions options_;
-            GumboOutput* output_;
-        };
-
-        void RunParse(void* context)
-        {
-            auto& job = *static_cast<ParseJob*>(context);
             try
             {
-                job.doc->reset();
-                GumboOptions options = kGumboDefaultOptions;
-                options.max_errors = 0; // parse errors are of no use here; do not collect them
-                if (job.fragment)
+                doc.reset();
+                ModestParseOptions options;
+                options.fragment = fragment;
+                options.maxDepth = kMaxHtmlTreeDepth;
+                const ModestDocument parsed = ModestDocument::Parse(ToUtf8(html), options);
+                if (!parsed.ok())
+                    return false;
+                if (fragment)
                 {
-                    options.fragment_context = GUMBO_TAG_BODY;
-                    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-                }
-                GumboOutputHolder output(options, gumbo_parse_with_options(&options, job.utf8.data(), job.utf8.size()));
-                if (output.get() == nullptr || output.get()->document == nullptr || output.get()->root == nullptr)
-                    return;
-                if (job.fragment)
-                {
-                    pugi::xml_node html = job.doc->append_child(L"html");
-                    html.append_child(L"head");
-                    pugi::xml_node body = html.append_child(L"body");
-                    AppendGumboChildren(*output.get()->root, body);
-                    job.fragmentParent = body;
+                    pugi::xml_node htmlElement = doc.append_child(L"html");
+                    htmlElement.append_child(L"head");
+                    pugi::xml_node body = htmlElement.append_child(L"body");
+                    AppendModestChildren(parsed.root(), body);
+                    *fragmentParent = body;
                 }
                 else
                 {
-                    AppendGumboChildren(*output.get()->document, *job.doc);
+                    AppendModestChildren(parsed.root(), doc);
                 }
-                job.succeeded = true;
-            }
-            catch (...)
-            {
-                job.doc->reset();
-                job.fragmentParent = pugi::xml_node();
-                job.succeeded = false;
-            }
-        }
-
-        bool Parse(std::wstring_view html, pugi::xml_document& doc, bool fragment, pugi::xml_node* fragmentParent)
-        {
-            try
-            {
-                ParseJob job;
-                job.utf8 = ToUtf8(html);
-                if (job.utf8.size() > UINT_MAX / 2)
-                {
-                    doc.reset();
-                    return false;
-                }
-                job.fragment = fragment;
-                job.doc = &doc;
-                const auto tags = static_cast<std::size_t>(std::count(job.utf8.begin(), job.utf8.end(), '<'));
-                bool ran = false;
-                if (tags > kInlineParseTagLimit)
-                {
-                    const std::size_t stack =
-                        std::clamp(kMinimumParseStack + tags * kStackBytesPerTag, kMinimumParseStack, kMaximumParseStack);
-                    ran = platform::RunOnLargeStack(stack, &RunParse, &job);
-                }
-                if (!ran)
-                    RunParse(&job);
-                if (fragmentParent != nullptr)
-                    *fragmentParent = job.fragmentParent;
-                return job.succeeded;
+                if (report != nullptr)
+                    report->flattenedElements = parsed.droppedStartTags();
+                return true;
             }
             catch (...)
             {
@@ -148,15 +72,15 @@ namespace HtmlToIp::detail
         }
     }
 
-    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc)
+    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report)
     {
-        return Parse(html, doc, false, nullptr);
+        return Parse(html, doc, false, nullptr, report);
     }
 
     pugi::xml_node ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)
     {
         pugi::xml_node parent;
-        if (!Parse(html, doc, true, &parent))
+        if (!Parse(html, doc, true, &parent, nullptr))
             return {};
         return parent;
     }

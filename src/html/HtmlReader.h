@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,27 @@ namespace HtmlToIp::detail
     // become U+FFFD.
     std::wstring DecodeHtmlBytes(std::string_view bytes);
 
+    // The deepest the tree of a document may grow, counted in open elements
+    // (<html> is the first), as browsers cap theirs. HTML5 tree construction
+    // scans the stack of open elements for most start and end tags, so
+    // without a cap N nested blocks cost time in O(N^2); with it, time is
+    // linear in the input. Elements met below the cap are flattened: their
+    // tags are dropped, their text and void elements (pictures, line breaks)
+    // stay in the element at the cap.
+    inline constexpr std::size_t kMaxHtmlTreeDepth = 512;
+
+    // What tree construction had to change beyond what HTML5 repairs.
+    struct HtmlParseReport
+    {
+        // Start tags dropped because the tree had reached its depth cap
+        // (kMaxHtmlTreeDepth); their content is kept, flattened.
+        std::size_t flattenedElements = 0;
+    };
+
     // Parses a whole document into doc (cleared first); the document element
     // is <html> with <head> and <body>. Never throws; false only when the
     // tree could not be built at all (doc is then empty).
-    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc);
+    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Null on failure.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace HtmlToIp::detail
 {
@@ -95,31 +97,89 @@ namespace HtmlToIp::detail
             return depth;
         }
 
+        std::wstring Repeat(std::wstring_view text, std::size_t times)
+        {
+            std::wstring result;
+            result.reserve(text.size() * times);
+            for (std::size_t i = 0; i < times; ++i)
+                result += text;
+            return result;
+        }
+
+        // <html> and <body> hold the first two places of the stack of open elements.
+        constexpr std::size_t kLevelsBelowBody = kMaxHtmlTreeDepth - 2;
+
         struct NestingCase
         {
-            const wchar_t* tag;
+            const wchar_t* open;
             std::size_t levels;
+            std::size_t elementsPerLevel;
         };
 
-        // Deeply nested documents must neither overflow the stack (gumbo
-        // recurses over the tree) nor lose levels.
-        TEST(ParseHtmlDocument, SurvivesDeepNesting)
+        // Deep documents keep their text, but the tree stops growing at the
+        // cap, and the report counts the start tags it dropped.
+        TEST(ParseHtmlDocument, CapsTheDepthOfTheTreeAndKeepsTheText)
         {
-            const NestingCase cases[] = {{L"div", 10000}, {L"span", 10000}, {L"b", 10000}, {L"span", 100000}};
+            const NestingCase cases[] = {
+                {L"<div>", kLevelsBelowBody, 1},   {L"<div>", kLevelsBelowBody + 1, 1}, {L"<div>", 10000, 1},
+                {L"<span>", 100000, 1},            {L"<b>", 10000, 1},                 {L"<ul><li>", 5000, 2},
+                {L"<div/>", 10000, 1},             {L"<table><tr><td>", 2000, 4},
+            };
             for (const auto& c : cases)
             {
-                std::wstring html;
-                const std::wstring open = std::wstring(L"<") + c.tag + L">";
-                for (std::size_t i = 0; i < c.levels; ++i)
-                    html += open;
-                html += L"deep";
+                const std::wstring html = Repeat(c.open, c.levels) + L"deep";
                 pugi::xml_document doc;
-                ASSERT_TRUE(ParseHtmlDocument(html, doc)) << c.tag << " x" << c.levels;
+                HtmlParseReport report;
+                ASSERT_TRUE(ParseHtmlDocument(html, doc, &report)) << c.open << " x" << c.levels;
                 const pugi::xml_node body = doc.child(L"html").child(L"body");
-                EXPECT_EQ(DepthBelow(body), c.levels) << c.tag;
-                const std::wstring serialized = SerializeInnerHtml(body);
-                EXPECT_EQ(serialized.size(), html.size() + c.levels * (open.size() + 1)) << c.tag;
+                const std::size_t elements = c.levels * c.elementsPerLevel;
+                const std::size_t depth = DepthBelow(body);
+                if (elements <= kLevelsBelowBody)
+                    EXPECT_EQ(depth, elements) << c.open << " x" << c.levels;
+                else // a level of several elements may stop short of the cap
+                    EXPECT_TRUE(depth <= kLevelsBelowBody && depth + c.elementsPerLevel > kLevelsBelowBody)
+                        << c.open << " x" << c.levels << ": " << depth;
+                EXPECT_EQ(report.flattenedElements == 0, elements <= kLevelsBelowBody) << c.open << " x" << c.levels;
+                EXPECT_NE(SerializeInnerHtml(body).find(L"deep"), std::wstring::npos) << c.open << " x" << c.levels;
             }
+        }
+
+        // End tags of dropped elements are dropped with them, so what follows
+        // the deep part lands where it belongs.
+        TEST(ParseHtmlDocument, ContentAfterACappedPartKeepsItsPlace)
+        {
+            const std::size_t levels = 3 * kMaxHtmlTreeDepth;
+            const std::wstring html = L"<div id=outer>" + Repeat(L"<div>x", levels) + Repeat(L"</div>", levels) +
+                                      L"<p>inside</p></div><p>after</p>";
+            pugi::xml_document doc;
+            HtmlParseReport report;
+            ASSERT_TRUE(ParseHtmlDocument(html, doc, &report));
+            const pugi::xml_node body = doc.child(L"html").child(L"body");
+            const pugi::xml_node outer = body.first_child();
+            EXPECT_STREQ(outer.attribute(L"id").value(), L"outer");
+            EXPECT_STREQ(outer.last_child().name(), L"p");
+            EXPECT_STREQ(outer.last_child().child_value(), L"inside");
+            EXPECT_STREQ(body.last_child().child_value(), L"after");
+            EXPECT_EQ(report.flattenedElements, levels - (kLevelsBelowBody - 1)); // the outer div takes one level
+        }
+
+        // Below the cap, void elements are kept (pictures stay pictures) and
+        // raw-text elements still read their content as text, not markup.
+        TEST(ParseHtmlDocument, KeepsVoidAndRawTextElementsBelowTheCap)
+        {
+            const std::wstring html = Repeat(L"<div>", 2 * kMaxHtmlTreeDepth) +
+                                      L"<img src=a.png><br><textarea><b>raw</b></textarea><style>p{}</style><i>tail</i>";
+            pugi::xml_document doc;
+            ASSERT_TRUE(ParseHtmlDocument(html, doc));
+            pugi::xml_node deepest = doc.child(L"html").child(L"body");
+            while (deepest.first_child().name() == std::wstring(L"div"))
+                deepest = deepest.first_child();
+            EXPECT_STREQ(deepest.child(L"img").attribute(L"src").value(), L"a.png");
+            EXPECT_TRUE(deepest.child(L"br"));
+            EXPECT_STREQ(deepest.child(L"textarea").child_value(), L"<b>raw</b>");
+            EXPECT_STREQ(deepest.child(L"style").child_value(), L"p{}");
+            EXPECT_FALSE(deepest.child(L"i")); // dropped at the cap, its text kept
+            EXPECT_EQ(std::wstring(deepest.last_child().value()), L"tail");
         }
     }
 }
