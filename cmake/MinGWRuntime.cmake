@@ -1,7 +1,7 @@
 # A Windows program finds the DLLs it needs beside itself. With MinGW-w64 those
-# are the compiler's runtime (libstdc++, libgcc, winpthread), zlib, and the DLLs
-# of imported libraries the project links (modest): copy them all into the
-# output directory whenever the library is linked.
+# are the compiler's runtime (libstdc++, libgcc, winpthread), zlib, and the DLLs of
+# the libraries built for the target (in HTMLTOIP_WINDOWS_DEPS, see the
+# toolchain file): copy them all into the output directory in every build.
 set(mingw_runtime_dlls)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll)
   execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${dll}
@@ -14,8 +14,12 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll zlib1.dll)
   endif()
 endforeach()
 
-add_custom_command(TARGET HtmlToIpConverter POST_BUILD
+if(HTMLTOIP_WINDOWS_DEPS)
+  file(GLOB deps_dlls "${HTMLTOIP_WINDOWS_DEPS}/bin/*.dll")
+  list(APPEND mingw_runtime_dlls ${deps_dlls})
+endif()
+
+add_custom_target(mingw_runtime_dlls ALL
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different
-    ${mingw_runtime_dlls} $<TARGET_RUNTIME_DLLS:HtmlToIpConverter> "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-  COMMAND_EXPAND_LISTS
+    ${mingw_runtime_dlls} "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
   COMMENT "Copying the runtime DLLs beside the programs")

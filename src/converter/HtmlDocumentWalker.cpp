@@ -1,6 +1,7 @@
 #include "converter/HtmlDocumentWalker.h"
 
 #include "common/AsciiText.h"
+#include "common/Base64.h"
 #include "common/Unicode.h"
 #include "css/CssSheetParser.h"
 #include "css/CssValues.h"
@@ -14,10 +15,10 @@
 
 #include <HtmlToIp/CommonTestable.h>
 
-#include <glib.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <span>
 #include <string_view>
 
 namespace HtmlToIp::detail
@@ -254,10 +255,9 @@ namespace HtmlToIp::detail
                                       : extension == L".jpg" || extension == L".jpeg" ? L"image/jpeg"
                                       : extension == L".gif"                     ? L"image/gif"
                                                                                  : L"image/png";
-                gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-                std::wstring url = std::wstring(L"data:") + type + L";base64," + FromUtf8(encoded);
-                g_free(encoded);
-                return url;
+                const std::string encoded = EncodeBase64(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+                return std::wstring(L"data:") + type + L";base64," + FromUtf8(encoded);
             }
 
             void EmitHeading(const pugi::xml_node& node)

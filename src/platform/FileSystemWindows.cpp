@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// windows.h names ReplaceFileA or ReplaceFileW ReplaceFile; ours is platform::ReplaceFile.
+#undef ReplaceFile
 
 namespace HtmlToIp::detail::platform
 {

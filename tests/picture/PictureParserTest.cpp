@@ -4,6 +4,7 @@
 #include <HtmlToIp/PictureParser.h>
 
 #include "PngInspection.h"
+#include "common/Base64.h"
 #include "RequiresSvgRenderer.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ namespace
 
     std::wstring Base64DataUrl(const std::wstring& mediaType, const std::vector<std::uint8_t>& bytes)
     {
-        return L"data:" + mediaType + L";base64," + PictureTestSupport::Base64(bytes);
+        const std::string digits = HtmlToIp::detail::EncodeBase64(bytes);
+        return L"data:" + mediaType + L";base64," + std::wstring(digits.begin(), digits.end());
     }
 
     std::vector<std::uint8_t> Ascii(std::string_view text) { return {text.begin(), text.end()}; }

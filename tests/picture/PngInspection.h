@@ -2,7 +2,7 @@
 // Reads back what the picture parser produced: the PNG signature, the size in
 // the IHDR chunk, and the pixels of an 8-bit PNG (chunks and filters read here,
 // the image data inflated by zlib, which every build of the library has).
-// Also writes the small PNG and base64 inputs the tests feed in.
+// Also writes the small PNG the tests feed in.
 
 #include <zlib.h>
 
@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace PictureTestSupport
@@ -151,24 +150,5 @@ namespace PictureTestSupport
         appendChunk("IDAT", compressed);
         appendChunk("IEND", {});
         return png;
-    }
-
-    // Standard base64 with padding.
-    inline std::wstring Base64(const std::vector<std::uint8_t>& bytes)
-    {
-        static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::wstring text;
-        for (std::size_t i = 0; i < bytes.size(); i += 3)
-        {
-            const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-            std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-            if (count > 1)
-                group |= std::uint32_t{bytes[i + 1]} << 8;
-            if (count > 2)
-                group |= bytes[i + 2];
-            for (std::size_t digit = 0; digit < 4; ++digit)
-                text += digit <= count ? static_cast<wchar_t>(kDigits[(group >> (18 - 6 * digit)) & 0x3F]) : L'=';
-        }
-        return text;
     }
 }
