@@ -195,7 +195,12 @@ TEST(RunnerCli, IsolateTurnsCrashesAndHangsIntoFailuresAndGoesOn)
     auto r = RunRunner({"--isolate", "--timeout", "2", "--jobs", "2"});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "[FAIL] CCrashingTest")) << r.out;
+#if defined(_WIN32)
+    // Windows has no signals: abort() ends the process with exit status 3.
+    EXPECT_TRUE(Contains(r.out, "ended the process with exit status 3")) << r.out;
+#else
     EXPECT_TRUE(Contains(r.out, "crashed with signal")) << r.out;
+#endif
     EXPECT_TRUE(Contains(r.out, "[FAIL] CHangingTest")) << r.out;
     EXPECT_TRUE(Contains(r.out, "timed out after 2 s")) << r.out;
     EXPECT_TRUE(Contains(r.out, "[PASS] CLeftoverTest")) << r.out;
