@@ -49,14 +49,40 @@ namespace HtmlToIp::detail
             return context == nullptr || context->data_parser != MyHTML_TOKENIZER_STATE_DATA;
         }
 
-        struct DepthCap
+        struct TokenFilter
         {
-            std::size_t maxDepth = 0;
+            std::size_t maxDepth = 0; // 0: no cap
             std::size_t dropped = 0;
             // Per tag: dropped start tags whose end tags have not come yet.
             std::unordered_map<myhtml_tag_id_t, std::size_t> pendingEndTags;
+            // The input ended inside a tag: what the tokenizer still emits
+            // of it is dropped, as HTML5 drops an unfinished tag.
+            bool dropUnfinishedTag = false;
             bool failed = false;
         };
+
+        // Tokenizer states inside a start or end tag, where the end of the
+        // input drops the tag. (MyHTML emits it, or its name as text.)
+        bool IsInsideTag(int state)
+        {
+            switch (state)
+            {
+            case MyHTML_TOKENIZER_STATE_TAG_NAME:
+            case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_VALUE:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_DOUBLE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_SINGLE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_UNQUOTED:
+            case MyHTML_TOKENIZER_STATE_CHARACTER_REFERENCE_IN_ATTRIBUTE_VALUE:
+            case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_VALUE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_SELF_CLOSING_START_TAG:
+                return true;
+            default:
+                return false;
+            }
+        }
 
         void MakePlaceholder(myhtml_token_node_t* token)
         {
@@ -70,21 +96,32 @@ namespace HtmlToIp::detail
         // Runs for every token after the tokenizer finished it and before the
         // tree builder sees it; in single-threaded mode the tree then holds
         // every earlier token, so its stack of open elements is current.
-        void* CapTreeDepth(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+        void* FilterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
         {
-            auto& cap = *static_cast<DepthCap*>(context);
+            auto& filter = *static_cast<TokenFilter*>(context);
+            // In the text insertion mode (script, style, title...) an
+            // unfinished end tag may stay: it closes the element just as the
+            // end of the input does.
+            if (filter.dropUnfinishedTag && token->tag_id != MyHTML_TAG__END_OF_FILE &&
+                tree->insert_mode != MyHTML_INSERTION_MODE_TEXT)
+            {
+                MakePlaceholder(token);
+                return context;
+            }
             const std::size_t depth = tree->open_elements->length;
-            if (depth < cap.maxDepth)
+            if (filter.maxDepth == 0)
+                return context;
+            if (depth < filter.maxDepth)
             {
                 // Anything left open beyond the cap was closed with its ancestors.
-                if (!cap.pendingEndTags.empty())
-                    cap.pendingEndTags.clear();
+                if (!filter.pendingEndTags.empty())
+                    filter.pendingEndTags.clear();
                 return context;
             }
             const myhtml_tag_id_t tag = token->tag_id;
             if (token->type & MyHTML_TOKEN_TYPE_CLOSE)
             {
-                if (auto pending = cap.pendingEndTags.find(tag); pending != cap.pendingEndTags.end() && pending->second > 0)
+                if (auto pending = filter.pendingEndTags.find(tag); pending != filter.pendingEndTags.end() && pending->second > 0)
                 {
                     --pending->second;
                     MakePlaceholder(token);
@@ -99,14 +136,14 @@ namespace HtmlToIp::detail
                 return context; // a self-closed foreign element opens nothing
             try
             {
-                ++cap.pendingEndTags[tag];
+                ++filter.pendingEndTags[tag];
             }
             catch (...)
             {
-                cap.failed = true;
+                filter.failed = true;
                 return context;
             }
-            ++cap.dropped;
+            ++filter.dropped;
             MakePlaceholder(token);
             return context;
         }
@@ -133,21 +170,25 @@ namespace HtmlToIp::detail
             result.tree_.reset(myhtml_tree_create());
             if (!result.tree_ || myhtml_tree_init(result.tree_.get(), result.parser_.get()) != MyHTML_STATUS_OK)
                 return result;
-            DepthCap cap;
-            cap.maxDepth = options.maxDepth;
-            if (options.maxDepth > 0)
-                myhtml_callback_after_token_done_set(result.tree_.get(), &CapTreeDepth, &cap);
-
+            TokenFilter filter;
+            filter.maxDepth = options.maxDepth;
+            myhtml_tree_t* tree = result.tree_.get();
+            myhtml_callback_after_token_done_set(tree, &FilterToken, &filter);
+            myhtml_encoding_set(tree, MyENCODING_UTF_8);
+            // In chunks, so that the tokenizer's state at the end of the input can be seen.
             const char* data = utf8.empty() ? "" : utf8.data();
-            const mystatus_t status =
-                options.fragment
-                    ? myhtml_parse_fragment(result.tree_.get(), MyENCODING_UTF_8, data, utf8.size(), MyHTML_TAG_BODY,
-                                            MyHTML_NAMESPACE_HTML)
-                    : myhtml_parse(result.tree_.get(), MyENCODING_UTF_8, data, utf8.size());
-            myhtml_callback_after_token_done_set(result.tree_.get(), nullptr, nullptr);
-            if (status != MyHTML_STATUS_OK || cap.failed)
+            mystatus_t status = options.fragment
+                                    ? myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY,
+                                                                  MyHTML_NAMESPACE_HTML)
+                                    : myhtml_parse_chunk(tree, data, utf8.size());
+            filter.dropUnfinishedTag = IsInsideTag(tree->state);
+            const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
+            if (status == MyHTML_STATUS_OK)
+                status = endStatus;
+            myhtml_callback_after_token_done_set(tree, nullptr, nullptr);
+            if (status != MyHTML_STATUS_OK || filter.failed)
                 return result;
-            result.dropped_ = cap.dropped;
+            result.dropped_ = filter.dropped;
             result.root_ = options.fragment ? myhtml_tree_get_node_html(result.tree_.get())
                                             : myhtml_tree_get_document(result.tree_.get());
         }

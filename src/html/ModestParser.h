@@ -61,7 +61,8 @@ namespace HtmlToIp::detail
     };
     DoctypeFields ReadDoctype(myhtml_tree_node_t* node) noexcept;
 
-    // A comment node that stands for a start or end tag dropped at the depth
-    // cap; it holds nothing and belongs to no document content.
+    // A comment node that stands for a token the parse dropped: a start or
+    // end tag at the depth cap, or a tag the input ended inside of. It holds
+    // nothing and belongs to no document content.
     bool IsDroppedTagPlaceholder(myhtml_tree_node_t* node) noexcept;
 }

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -36,6 +40,12 @@ namespace HtmlToIp::detail
                 {L"<table><td>Cell</td></table>", L"<table><tbody><tr><td>Cell</td></tr></tbody></table>"},
                 {L"<table><tr><td>Cell", L"<table><tbody><tr><td>Cell</td></tr></tbody></table>"},
                 {L"<p class=\"broken>Test</p>", L""}, // the input ends inside the tag
+                {L"x<p", L"x"}, // an unfinished tag at the end of the input is dropped, name and all
+                {L"<div>a<p", L"<div>a</div>"},
+                {L"x<p a", L"x"},
+                {L"x<b c='d", L"x"},
+                {L"x<p/", L"x"},
+                {L"x</", L"x&lt;/"}, // not yet a tag: text
                 {L"<ul><li>one<li>two</ul>", L"<ul><li>one</li><li>two</li></ul>"},
                 {L"<My-Widget Data-X=1>w</My-Widget>", L"<my-widget data-x=\"1\">w</my-widget>"},
                 {L"x<br/>y<br>z</br>", L"x<br>y<br>z<br>"},
@@ -142,6 +152,70 @@ namespace HtmlToIp::detail
                 EXPECT_EQ(report.flattenedElements == 0, elements <= kLevelsBelowBody) << c.open << " x" << c.levels;
                 EXPECT_NE(SerializeInnerHtml(body).find(L"deep"), std::wstring::npos) << c.open << " x" << c.levels;
             }
+        }
+
+        std::size_t MaxElementDepth(pugi::xml_node root)
+        {
+            std::size_t deepest = 0;
+            std::vector<std::pair<pugi::xml_node, std::size_t>> stack{{root, 0}};
+            while (!stack.empty())
+            {
+                const auto [node, depth] = stack.back();
+                stack.pop_back();
+                deepest = std::max(deepest, depth);
+                for (pugi::xml_node child : node.children())
+                    if (child.type() == pugi::node_element)
+                        stack.emplace_back(child, depth + 1);
+            }
+            return deepest;
+        }
+
+        std::wstring AllText(const pugi::xml_document& doc)
+        {
+            std::wstring text;
+            for (const pugi::xpath_node& node : doc.select_nodes(L"//text()"))
+                text += node.node().value();
+            return text;
+        }
+
+        // Generated tag soup, deep enough to reach the cap many times over:
+        // the tree never grows past the cap (beyond the few elements one tag
+        // may imply, such as tbody and tr for a td), and every text of the
+        // document stays in it.
+        TEST(ParseHtmlDocument, CappedTreesKeepEveryTextOfGeneratedTagSoup)
+        {
+            const wchar_t* const tags[] = {L"div", L"p",  L"span", L"b",  L"i",    L"ul",    L"li",     L"ol",
+                                           L"a",   L"em", L"h2",   L"dl", L"dd",   L"table", L"td",     L"svg",
+                                           L"g",   L"math", L"mi", L"font", L"template", L"select", L"option", L"br"};
+            std::mt19937 random(12345);
+            int flattenedRounds = 0;
+            for (int round = 0; round < 60; ++round)
+            {
+                std::wstring html;
+                std::size_t texts = 0;
+                const int tokens = 2000 + static_cast<int>(random() % 4000);
+                for (int i = 0; i < tokens; ++i)
+                {
+                    const unsigned pick = random() % 10;
+                    const wchar_t* tag = tags[random() % std::size(tags)];
+                    if (pick < 6)
+                        html += std::wstring(L"<") + tag + (pick == 5 ? L"/>" : L">");
+                    else if (pick < 8)
+                        html += std::wstring(L"</") + tag + L">";
+                    else
+                        html += L"[" + std::to_wstring(texts++) + L"]";
+                }
+                pugi::xml_document doc;
+                HtmlParseReport report;
+                ASSERT_TRUE(ParseHtmlDocument(html, doc, &report)) << "round " << round;
+                flattenedRounds += report.flattenedElements > 0;
+                EXPECT_LE(MaxElementDepth(doc), kMaxHtmlTreeDepth + 4) << "round " << round;
+                const std::wstring text = AllText(doc);
+                for (std::size_t t = 0; t < texts; ++t)
+                    EXPECT_NE(text.find(L"[" + std::to_wstring(t) + L"]"), std::wstring::npos)
+                        << "round " << round << ": text " << t << " lost";
+            }
+            EXPECT_GT(flattenedRounds, 30); // the soup does reach the cap
         }
 
         // End tags of dropped elements are dropped with them, so what follows
