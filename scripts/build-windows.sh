@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything for 64-bit Windows with Debian's MinGW-w64 and runs it
-# under Wine: the 113-case suite through ut-runner.exe, and every GoogleTest
-# test program. Then runs the suite once more as an unprivileged user, under
-# Wine and (from the Linux build, when there is one) natively, so that
-# read-only files and directories really refuse writes.
+# under Wine: the 113-case suite through ut-runner.exe, every GoogleTest
+# program, and the tools on the README's example. Then runs the suite once
+# more as an unprivileged user, under Wine and (from the Linux build, when
+# there is one) natively, so that read-only files and directories really
+# refuse writes.
 #
 #   scripts/build-windows.sh            set up, build into build-windows/, run everything
 #   BUILD_DIR=dir                       another build directory
@@ -67,6 +68,13 @@ cmake --build "$build_dir" -j "$jobs" >&2
 bin="$build_dir/bin"
 wine_run="$root_dir/scripts/wine-run.sh"
 export WINEPREFIX="$build_dir/wineprefix"
+# One Wine server for all the runs below (each program starts faster), ended
+# when the script ends.
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+"$wine_run" cmd.exe /c exit >/dev/null 2>&1 || true   # creates the prefix on the first run
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
 status=0
 log_dir="$build_dir/logs"
 mkdir -p "$log_dir"
@@ -99,6 +107,15 @@ for test in "$bin"/*_tests.exe "$bin"/*_test.exe; do
   name="$(basename "$test" .exe)"
   run "$name" "$log_dir/$name.log" '^\[  (PASSED|FAILED)  \] [0-9]+ tests?' "$wine_run" "$test"
 done
+
+echo "== under Wine: htmltoip.exe and ipdump.exe on the README's example"
+# The script of the tools.example test, without ctest, which would first list
+# every GoogleTest program's tests under Wine.
+run "tools example" "$log_dir/tools.log" '^tools example: passed$' \
+  bash -c '"$@" && echo "tools example: passed"' - \
+  cmake -DHTMLTOIP="$bin/htmltoip.exe" -DIPDUMP="$bin/ipdump.exe" -DEMULATOR="$wine_run" \
+    -DEXAMPLES="$root_dir/docs/examples" -DWORK_DIR="$build_dir/tools/example-run" \
+    -P "$root_dir/tools/ToolsExample.cmake"
 
 # -- unprivileged runs -------------------------------------------------------------
 if [ "${UNPRIVILEGED:-1}" = "1" ]; then
