@@ -11,6 +11,7 @@
 #   LINUX_BUILD_DIR=dir                 the Linux build for the unprivileged native run
 #                                       (default build/; skipped when it has no ut-runner)
 #   UNPRIVILEGED=0                      skip the unprivileged runs
+#   BUILD_TYPE                          CMake build type (default: Release, the quickest to build)
 #
 # Installs what the machine lacks from Debian's archive (MinGW-w64 with POSIX
 # threads, wine64, zlib for MinGW, GoogleTest's sources), cross-builds modest
@@ -61,7 +62,7 @@ fi
 # -- the project -----------------------------------------------------------------
 export HTMLTOIP_WINDOWS_DEPS="$deps_dir/prefix"
 cmake -S "$root_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DHTMLTOIP_BUILD_BENCH=OFF "${launcher[@]}" >&2
+  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DHTMLTOIP_BUILD_BENCH=OFF "${launcher[@]}" >&2
 cmake --build "$build_dir" -j "$jobs" >&2
 
 # -- runs under Wine ---------------------------------------------------------------
