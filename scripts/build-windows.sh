@@ -61,8 +61,11 @@ fi
 
 # -- the project -----------------------------------------------------------------
 export HTMLTOIP_WINDOWS_DEPS="$deps_dir/prefix"
+# Release at -O2 (CMake's -O3 draws GCC 12's false -Wrestrict warnings on
+# string concatenation).
 cmake -S "$root_dir" -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DHTMLTOIP_BUILD_BENCH=OFF "${launcher[@]}" >&2
+  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DHTMLTOIP_BUILD_BENCH=OFF "${launcher[@]}" >&2
 cmake --build "$build_dir" -j "$jobs" >&2
 
 # -- runs under Wine ---------------------------------------------------------------
@@ -73,9 +76,10 @@ export WINEPREFIX="$build_dir/wineprefix"
 # when the script ends.
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
-"$wine_run" cmd.exe /c exit >/dev/null 2>&1 || true   # creates the prefix on the first run
-"$wineserver" -p
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p 2>/dev/null || true   # fails only when one runs already
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine_run" cmd.exe /c exit >/dev/null 2>&1 || true   # sets the prefix up on the first run
 status=0
 log_dir="$build_dir/logs"
 mkdir -p "$log_dir"
