@@ -116,8 +116,8 @@ done
 echo "== under Wine: htmltoip.exe and ipdump.exe on the README's example"
 # The script of the tools.example test, without ctest, which would first list
 # every GoogleTest program's tests under Wine.
-run "tools example" "$log_dir/tools.log" '^tools example: passed$' \
-  bash -c '"$@" && echo "tools example: passed"' - \
+run "tools example" "$log_dir/tools.log" '^passed$' \
+  bash -c '"$@" && echo passed' - \
   cmake -DHTMLTOIP="$bin/htmltoip.exe" -DIPDUMP="$bin/ipdump.exe" -DEMULATOR="$wine_run" \
     -DEXAMPLES="$root_dir/docs/examples" -DWORK_DIR="$build_dir/tools/example-run" \
     -P "$root_dir/tools/ToolsExample.cmake"

@@ -396,7 +396,9 @@ namespace
 TEST(SurrogatePairs, SurviveTheConverterIntoTheDocumentAndBack)
 {
     if constexpr (sizeof(wchar_t) == 2)
+    {
         ASSERT_EQ(kGrinning.size(), 2u) << "a surrogate pair";
+    }
     TempDirectory dir;
     using HtmlToIp::detail::platform::PathFromWide;
     using HtmlToIp::detail::platform::WideFromPath;
