@@ -12,7 +12,8 @@ pugi_dir="$third_party/pugixml"
 packages=(build-essential cmake pkg-config clang libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libmodest-dev librsvg2-dev libcairo2-dev zlib1g-dev fonts-dejavu-core
-          dpkg-dev ca-certificates)
+          dpkg-dev ca-certificates
+          doxygen libjs-katex chromium)  # API reference; ipdump --html and its browser test
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

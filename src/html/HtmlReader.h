@@ -3,6 +3,8 @@
 // HTML5 tree construction (repairing malformed markup as browsers do) gives a
 // wide pugixml DOM. Element names are lower case; text nodes are pcdata.
 
+#include "common/Result.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -13,7 +15,7 @@ namespace HtmlToIp::detail
 {
     // Decodes a document's bytes: a byte-order mark (UTF-8, UTF-16LE/BE) wins,
     // then a charset declared in a meta element, else UTF-8. Invalid sequences
-    // become U+FFFD.
+    // become U+FFFD. Throws only std::bad_alloc.
     std::wstring DecodeHtmlBytes(std::string_view bytes);
 
     // The deepest the tree of a document may grow, counted in open elements
@@ -34,11 +36,14 @@ namespace HtmlToIp::detail
     };
 
     // Parses a whole document into doc (cleared first); the document element
-    // is <html> with <head> and <body>. Never throws; false only when the
-    // tree could not be built at all (doc is then empty).
-    bool ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
+    // is <html> with <head> and <body>. Any text gives a tree; an Error
+    // (OutOfMemory when memory ran out on the way) leaves doc empty, never
+    // half built. report, when given, learns what the depth cap flattened.
+    // Throws only std::bad_alloc.
+    Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
-    // children of the returned node (the body element inside doc). Null on failure.
-    pugi::xml_node ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc);
+    // children of the returned node (the body element inside doc). Errors as
+    // for ParseHtmlDocument.
+    Result<pugi::xml_node> ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc);
 }

@@ -1,5 +1,6 @@
 #include "html/ModestParser.h"
 
+#include <new>
 #include <unordered_map>
 
 namespace HtmlToIp::detail
@@ -134,11 +135,13 @@ namespace HtmlToIp::detail
             const bool foreign = current->ns != MyHTML_NAMESPACE_HTML || tag == MyHTML_TAG_SVG || tag == MyHTML_TAG_MATH;
             if (foreign && (token->type & MyHTML_TOKEN_TYPE_CLOSE_SELF))
                 return context; // a self-closed foreign element opens nothing
+            // An exception must not cross the parser's C frames: a failed
+            // allocation fails the parse, which reports it as out of memory.
             try
             {
                 ++filter.pendingEndTags[tag];
             }
-            catch (...)
+            catch (const std::bad_alloc&)
             {
                 filter.failed = true;
                 return context;
@@ -162,40 +165,33 @@ namespace HtmlToIp::detail
     ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options) noexcept
     {
         ModestDocument result;
-        try
-        {
-            result.parser_.reset(myhtml_create());
-            if (!result.parser_ || myhtml_init(result.parser_.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
-                return result;
-            result.tree_.reset(myhtml_tree_create());
-            if (!result.tree_ || myhtml_tree_init(result.tree_.get(), result.parser_.get()) != MyHTML_STATUS_OK)
-                return result;
-            TokenFilter filter;
-            filter.maxDepth = options.maxDepth;
-            myhtml_tree_t* tree = result.tree_.get();
-            myhtml_callback_after_token_done_set(tree, &FilterToken, &filter);
-            myhtml_encoding_set(tree, MyENCODING_UTF_8);
-            // In chunks, so that the tokenizer's state at the end of the input can be seen.
-            const char* data = utf8.empty() ? "" : utf8.data();
-            mystatus_t status = options.fragment
-                                    ? myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY,
-                                                                  MyHTML_NAMESPACE_HTML)
-                                    : myhtml_parse_chunk(tree, data, utf8.size());
-            filter.dropUnfinishedTag = IsInsideTag(tree->state);
-            const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
-            if (status == MyHTML_STATUS_OK)
-                status = endStatus;
-            myhtml_callback_after_token_done_set(tree, nullptr, nullptr);
-            if (status != MyHTML_STATUS_OK || filter.failed)
-                return result;
-            result.dropped_ = filter.dropped;
-            result.root_ = options.fragment ? myhtml_tree_get_node_html(result.tree_.get())
-                                            : myhtml_tree_get_document(result.tree_.get());
-        }
-        catch (...)
-        {
-            result.root_ = nullptr;
-        }
+        result.parser_.reset(myhtml_create());
+        if (!result.parser_ || myhtml_init(result.parser_.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
+            return result;
+        result.tree_.reset(myhtml_tree_create());
+        if (!result.tree_ || myhtml_tree_init(result.tree_.get(), result.parser_.get()) != MyHTML_STATUS_OK)
+            return result;
+        TokenFilter filter;
+        filter.maxDepth = options.maxDepth;
+        myhtml_tree_t* tree = result.tree_.get();
+        myhtml_callback_after_token_done_set(tree, &FilterToken, &filter);
+        myhtml_encoding_set(tree, MyENCODING_UTF_8);
+        // In chunks, so that the tokenizer's state at the end of the input can be seen.
+        const char* data = utf8.empty() ? "" : utf8.data();
+        mystatus_t status = options.fragment
+                                ? myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY,
+                                                              MyHTML_NAMESPACE_HTML)
+                                : myhtml_parse_chunk(tree, data, utf8.size());
+        filter.dropUnfinishedTag = IsInsideTag(tree->state);
+        const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
+        if (status == MyHTML_STATUS_OK)
+            status = endStatus;
+        myhtml_callback_after_token_done_set(tree, nullptr, nullptr);
+        if (status != MyHTML_STATUS_OK || filter.failed)
+            return result;
+        result.dropped_ = filter.dropped;
+        result.root_ = options.fragment ? myhtml_tree_get_node_html(result.tree_.get())
+                                        : myhtml_tree_get_document(result.tree_.get());
         return result;
     }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -47,7 +48,8 @@ namespace HtmlToIp::detail
             return FromUtf8(value != nullptr ? std::string_view(value, length) : std::string_view());
         }
 
-        void AppendDoctype(myhtml_tree_node_t* node, pugi::xml_node target)
+        // pugixml reports a failed allocation by a null node or a false set_value.
+        Result<void> AppendDoctype(myhtml_tree_node_t* node, pugi::xml_node target)
         {
             const DoctypeFields doctype = ReadDoctype(node);
             std::wstring value = FromUtf8(doctype.name);
@@ -61,44 +63,55 @@ namespace HtmlToIp::detail
             {
                 value += L" SYSTEM \"" + FromUtf8(doctype.systemId) + L"\"";
             }
-            target.append_child(pugi::node_doctype).set_value(value.c_str());
+            if (!target.append_child(pugi::node_doctype).set_value(value.c_str()))
+                return Error::OutOfMemory();
+            return Success();
         }
 
         // Appends one node; for an element, returns the new element so its
-        // children can follow.
-        pugi::xml_node AppendNode(myhtml_tree_node_t* node, pugi::xml_node target)
+        // children can follow. seen is scratch space for attribute names.
+        Result<pugi::xml_node> AppendNode(myhtml_tree_node_t* node, pugi::xml_node target,
+                                          std::unordered_set<std::wstring>& seen)
         {
             switch (myhtml_node_tag_id(node))
             {
             case MyHTML_TAG__TEXT:
-                target.append_child(pugi::node_pcdata).set_value(FromUtf8(NodeText(node)).c_str());
-                return {};
+                if (!target.append_child(pugi::node_pcdata).set_value(FromUtf8(NodeText(node)).c_str()))
+                    return Error::OutOfMemory();
+                return pugi::xml_node();
             case MyHTML_TAG__COMMENT:
-                if (!IsDroppedTagPlaceholder(node))
-                    target.append_child(pugi::node_comment).set_value(FromUtf8(NodeText(node)).c_str());
-                return {};
+                if (!IsDroppedTagPlaceholder(node) &&
+                    !target.append_child(pugi::node_comment).set_value(FromUtf8(NodeText(node)).c_str()))
+                    return Error::OutOfMemory();
+                return pugi::xml_node();
             case MyHTML_TAG__DOCTYPE:
-                AppendDoctype(node, target);
-                return {};
+                if (Result<void> appended = AppendDoctype(node, target); !appended)
+                    return std::move(appended).error();
+                return pugi::xml_node();
             case MyHTML_TAG__UNDEF:
             case MyHTML_TAG__END_OF_FILE:
-                return {};
+                return pugi::xml_node();
             default:
                 break;
             }
             pugi::xml_node created = target.append_child(ElementName(node).c_str());
+            if (!created)
+                return Error::OutOfMemory();
+            // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
+            seen.clear();
             for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
                  attribute = myhtml_attribute_next(attribute))
             {
-                const std::wstring name = AttributeName(attribute);
-                if (!created.attribute(name.c_str())) // the first of duplicates wins
-                    created.append_attribute(name.c_str()).set_value(AttributeValue(attribute).c_str());
+                std::wstring name = AttributeName(attribute);
+                if (seen.insert(name).second &&
+                    !created.append_attribute(name.c_str()).set_value(AttributeValue(attribute).c_str()))
+                    return Error::OutOfMemory();
             }
             return created;
         }
     }
 
-    void AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target)
+    Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target)
     {
         struct Frame
         {
@@ -106,6 +119,7 @@ namespace HtmlToIp::detail
             pugi::xml_node target;
         };
         std::vector<Frame> stack;
+        std::unordered_set<std::wstring> seen;
         if (myhtml_tree_node_t* first = myhtml_node_child(parent))
             stack.push_back({first, target});
         while (!stack.empty())
@@ -118,10 +132,13 @@ namespace HtmlToIp::detail
             }
             myhtml_tree_node_t* child = frame.next;
             frame.next = myhtml_node_next(child);
-            pugi::xml_node created = AppendNode(child, frame.target);
-            if (created)
+            Result<pugi::xml_node> appended = AppendNode(child, frame.target, seen);
+            if (!appended)
+                return std::move(appended).error();
+            if (const pugi::xml_node created = *appended)
                 if (myhtml_tree_node_t* grandChild = myhtml_node_child(child))
                     stack.push_back({grandChild, created}); // invalidates frame; the loop re-reads back()
         }
+        return Success();
     }
 }

@@ -7,6 +7,8 @@
 // network resource (data: URLs inside it still work). The picture's pixel
 // size is bounded so that a hostile width or height cannot exhaust memory.
 
+#include "common/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -37,14 +39,17 @@ namespace HtmlToIp::detail
     std::optional<PixelSize> FitRenderSize(double width, double height);
 
     // What a picture's errorMessage says in a build without an SVG renderer.
+    // Unlike other Error messages it says "Error" itself: it reaches callers
+    // verbatim as the picture's errorMessage, and must read as an error there.
     inline constexpr std::wstring_view kNoSvgRendererMessage =
         L"Error: this build of HtmlToIp cannot render SVG pictures (it was built without an SVG renderer)";
 
     // Whether this build renders SVG at all.
     bool SvgRendererAvailable();
 
-    // PNG bytes, or nullopt when the SVG cannot be loaded or rendered (always
-    // nullopt without a renderer).
-    // dpi converts physical units (mm, in, pt) to pixels.
-    std::optional<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi);
+    // PNG bytes; ErrorKind::Malformed when the SVG cannot be loaded or
+    // rendered, OutOfMemory when cairo ran out of it, Unsupported (with
+    // kNoSvgRendererMessage) in a build without a renderer. dpi converts
+    // physical units (mm, in, pt) to pixels.
+    Result<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi);
 }

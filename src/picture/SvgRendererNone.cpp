@@ -6,5 +6,8 @@ namespace HtmlToIp::detail
 {
     bool SvgRendererAvailable() { return false; }
 
-    std::optional<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view, double) { return std::nullopt; }
+    Result<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view, double)
+    {
+        return Error{ErrorKind::Unsupported, std::wstring(kNoSvgRendererMessage), {}};
+    }
 }

@@ -4,16 +4,13 @@
 
 #include "platform/Charset.h"
 
+#include "common/AsciiText.h"
 #include "common/Unicode.h"
 
-#include <algorithm>
-#include <cctype>
+#include <optional>
 #include <string>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsHeaders.h"
 
 namespace HtmlToIp::detail::platform
 {
@@ -41,9 +38,7 @@ namespace HtmlToIp::detail::platform
 
         std::optional<UINT> CodePageFor(std::string_view label)
         {
-            std::string lower(label);
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string lower = ToAsciiLower(label);
             for (const auto& entry : kCodePages)
                 if (lower == entry.name)
                     return entry.codePage;
@@ -68,17 +63,21 @@ namespace HtmlToIp::detail::platform
         constexpr std::size_t kMaxCharacterBytes = 4;
     }
 
-    std::optional<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
+    Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
     {
         const auto codePage = CodePageFor(charsetName);
         if (!codePage || !::IsValidCodePage(*codePage))
-            return std::nullopt;
+            return Error{ErrorKind::Unsupported, L"Unknown charset " + FromUtf8(charsetName), {}};
         if (bytes.empty())
             return std::wstring();
         if (TakesNoFlags(*codePage))
-            return Convert(*codePage, 0, bytes);
+        {
+            if (auto text = Convert(*codePage, 0, bytes))
+                return std::move(*text);
+            return Error{ErrorKind::Malformed, L"Text in charset " + FromUtf8(charsetName) + L" could not be decoded", {}};
+        }
         if (auto text = Convert(*codePage, MB_ERR_INVALID_CHARS, bytes))
-            return text;
+            return std::move(*text);
         // Invalid bytes: without the flag, Windows would give the code page's
         // default character and may swallow the byte after an incomplete lead
         // byte. Read character by character instead, so that each byte that

@@ -25,9 +25,8 @@ namespace
 
     std::vector<Section> ReadSections(const fs::path& ip)
     {
-        std::wstring error;
-        auto document = ReadIpDocument(ip, error);
-        EXPECT_TRUE(document) << ToUtf8(error);
+        auto document = ReadIpDocument(ip);
+        EXPECT_TRUE(document) << ToUtf8(document ? std::wstring() : ErrorText(document.error()));
         return document ? document->sections : std::vector<Section>{};
     }
 
@@ -244,7 +243,7 @@ TEST(HtmlToIpConverter, StyleAttributesAreReadAsCssAndOverrideTheSheet)
     for (const auto& c : cases)
     {
         const fs::path ip = dir / "out.ip";
-        converter.WriteEmptyIPs(ip.wstring());
+        static_cast<void>(converter.WriteEmptyIPs(ip.wstring()));
         WriteText(dir / "in.html", c.html);
         ASSERT_EQ(converter.Convert((dir / "in.html").wstring(), ip.wstring()), L"") << c.html;
         const auto sections = ReadSections(ip);
@@ -381,6 +380,43 @@ TEST(HtmlToIpConverter, UnusualDocumentsStillGiveASection)
         EXPECT_FALSE(IsError(result)) << ToUtf8(result);
         EXPECT_EQ(ReadSections(ip).size(), ++expectedSections);
     }
+}
+
+TEST(HtmlToIpConverter, WarningsNeverReadAsErrorsWhateverThePathHolds)
+{
+    TempDirectory dir;
+    const fs::path folder = dir / "Error reports";
+    WriteText(folder / "in.html", "<p>Text</p>");
+    const std::wstring in = (folder / "in.html").wstring();
+    const fs::path ip = folder / "Error.ip";
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    ASSERT_EQ(converter.Convert(in, ip.wstring()), L"");
+    fs::remove(HeaderStatePath(ip)); // repaired on the next conversion, with a warning
+    const std::wstring result = converter.Convert(in, ip.wstring());
+    EXPECT_FALSE(result.empty());
+    EXPECT_FALSE(IsError(result)) << ToUtf8(result);
+    EXPECT_EQ(ReadSections(ip).size(), 2u);
+}
+
+// A converter can be moved (returned from a function, kept in a container);
+// the one moved from reports an error instead of failing in any other way.
+TEST(HtmlToIpConverter, MovingTakesTheConverterOverAndLeavesTheSourceReportingErrors)
+{
+    TempDirectory dir;
+    WriteText(dir / "page.html", "<p>moved</p>");
+    HtmlToIp::HtmlToIpConverter source(L"");
+    source.SetUnitMappings({{L"TL_F", {L"kN", 0.001, 2}}});
+    HtmlToIp::HtmlToIpConverter moved(std::move(source));
+    EXPECT_EQ(moved.Convert((dir / "page.html").wstring(), (dir / "a.ip").wstring()), L"");
+    EXPECT_TRUE(IsError(source.Convert((dir / "page.html").wstring(), (dir / "b.ip").wstring())));
+    source.SetUnitMappings({}); // does nothing, does not fail
+    EXPECT_FALSE(fs::exists(dir / "b.ip"));
+
+    HtmlToIp::HtmlToIpConverter assigned(L"");
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Convert((dir / "page.html").wstring(), (dir / "a.ip").wstring()), L"");
+    EXPECT_TRUE(IsError(moved.Convert((dir / "page.html").wstring(), (dir / "c.ip").wstring())));
+    ASSERT_EQ(ReadSections(dir / "a.ip").size(), 2u);
 }
 
 // Characters outside the Basic Multilingual Plane are surrogate pairs where

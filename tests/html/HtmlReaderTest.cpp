@@ -19,7 +19,7 @@ namespace HtmlToIp::detail
         std::wstring ParseAndSerializeFragment(const std::wstring& html)
         {
             pugi::xml_document doc;
-            const pugi::xml_node body = ParseHtmlFragment(html, doc);
+            const pugi::xml_node body = *ParseHtmlFragment(html, doc);
             EXPECT_TRUE(body) << "fragment did not parse";
             return SerializeInnerHtml(body);
         }
@@ -49,7 +49,7 @@ namespace HtmlToIp::detail
                 {L"<ul><li>one<li>two</ul>", L"<ul><li>one</li><li>two</li></ul>"},
                 {L"<My-Widget Data-X=1>w</My-Widget>", L"<my-widget data-x=\"1\">w</my-widget>"},
                 {L"x<br/>y<br>z</br>", L"x<br>y<br>z<br>"},
-                {L"<p id=a id=b>dup</p>", L"<p id=\"a\">dup</p>"},
+                {L"<p id=a id=b ID=c>dup</p>", L"<p id=\"a\">dup</p>"},
                 {L"", L""},
             };
             for (const auto& c : cases)
@@ -60,7 +60,7 @@ namespace HtmlToIp::detail
         {
             pugi::xml_document doc;
             const pugi::xml_node body =
-                ParseHtmlFragment(L"&lt;a&gt; &amp; &quot;q&quot; &eacute;&#x1F600;&#169;&copy &invalidEntity; &nbsp;", doc);
+                *ParseHtmlFragment(L"&lt;a&gt; &amp; &quot;q&quot; &eacute;&#x1F600;&#169;&copy &invalidEntity; &nbsp;", doc);
             ASSERT_TRUE(body.first_child());
             EXPECT_STREQ(body.first_child().value(),
                          L"<a> & \"q\" \u00E9\U0001F600\u00A9\u00A9 &invalidEntity; \u00A0");
@@ -69,7 +69,7 @@ namespace HtmlToIp::detail
         TEST(ParseHtmlFragment, KeepsForeignContentNamesInTheirSvgCase)
         {
             pugi::xml_document doc;
-            const pugi::xml_node body = ParseHtmlFragment(
+            const pugi::xml_node body = *ParseHtmlFragment(
                 L"<svg viewBox='0 0 10 10'><linearGradient id='g'/><foreignObject/><a xlink:href='#g'/></svg>", doc);
             const pugi::xml_node svg = body.child(L"svg");
             ASSERT_TRUE(svg);

@@ -1,4 +1,4 @@
-#include "text/IpTextMarkup.h"
+#include "common/IpTextMarkup.h"
 
 #include <algorithm>
 #include <numeric>

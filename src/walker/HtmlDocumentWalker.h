@@ -10,11 +10,11 @@
 // (say <p><b><img></b></p>) follows the text of the run it was found in;
 // one that is a direct child of the paragraph keeps its exact place.
 
-#include "converter/IpContentRecords.h"
+#include "common/Result.h"
+#include "platform/FileSystem.h"
+#include "walker/ContentRecords.h"
 
-#include <HtmlToIp/CssParser.h>
-#include <HtmlToIp/LatexEquationParser.h>
-#include <HtmlToIp/PictureParser.h>
+#include <HtmlToIp/Types.h>
 
 #include <pugixml.hpp>
 
@@ -29,11 +29,16 @@ namespace HtmlToIp::detail
     {
         // The converter's style sheet, compiled once for all elements.
         const ElementPresenter* presenter = nullptr;
-        const PictureParser* pictures = nullptr;
-        const LatexEquationParser* formulas = nullptr;
-        // Relative picture sources are read from here.
+        // Display units of the quantities in SVG pictures.
+        const UnitMappings* unitMappings = nullptr;
+        double pictureDpi = 96.0;
+        // Picture files are read through this, relative ones from baseDirectory.
+        platform::FileSystem* files = nullptr;
         std::filesystem::path baseDirectory;
     };
 
-    std::vector<ContentRecord> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context);
+    // A picture that cannot be loaded becomes an IpPicture with its
+    // errorMessage; the walk fails only when memory runs out (OutOfMemory).
+    // Throws only std::bad_alloc.
+    Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context);
 }

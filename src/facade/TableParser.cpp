@@ -1,10 +1,15 @@
 #include <HtmlToIp/TableParser.h>
 
+#include "facade/PublicCall.h"
 #include "html/HtmlReader.h"
 #include "table/TableBuilder.h"
 
+#include <HtmlToIp/CssParser.h>
+
 namespace HtmlToIp
 {
+    using namespace detail;
+
     namespace
     {
         // The first table element below root in document order (iterative).
@@ -36,15 +41,15 @@ namespace HtmlToIp
 
     IpTable TableParser::Parse(const std::wstring& html) const
     {
-        try
-        {
-            pugi::xml_document doc;
-            const pugi::xml_node body = detail::ParseHtmlFragment(html, doc);
-            return detail::BuildTable(FirstTable(body), cssParser);
-        }
-        catch (...)
-        {
-            return IpTable();
-        }
+        // A table has no error field: any failure gives a default one.
+        return PublicCall(
+            [&] {
+                pugi::xml_document doc;
+                const Result<pugi::xml_node> body = ParseHtmlFragment(html, doc);
+                if (!body)
+                    return IpTable();
+                return BuildTable(FirstTable(*body), cssParser ? &cssParser->rules : nullptr);
+            },
+            [](const Error&) { return IpTable(); });
     }
 }

@@ -1,4 +1,4 @@
-#include "converter/StyleSheetLocation.h"
+#include "facade/StyleSheetLocation.h"
 #include "platform/PathText.h"
 
 #include <filesystem>

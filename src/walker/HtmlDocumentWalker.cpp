@@ -1,24 +1,20 @@
-#include "converter/HtmlDocumentWalker.h"
+#include "walker/HtmlDocumentWalker.h"
 
 #include "common/AsciiText.h"
-#include "common/Base64.h"
-#include "common/Unicode.h"
 #include "css/CssSheetParser.h"
 #include "css/CssValues.h"
+#include "css/ElementPresentation.h"
 #include "css/StyleResolver.h"
+#include "html/ClassList.h"
+#include "html/ElementKinds.h"
 #include "html/HtmlSerializer.h"
-#include "platform/FileSystem.h"
-#include "platform/PathText.h"
+#include "latex/LatexFormula.h"
+#include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
-#include "text/ElementPresentation.h"
 #include "text/InlineText.h"
 
-#include <HtmlToIp/CommonTestable.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <cwctype>
-#include <span>
+#include <optional>
 #include <string_view>
 
 namespace HtmlToIp::detail
@@ -40,17 +36,6 @@ namespace HtmlToIp::detail
             Inline,        // everything else: part of an inline run
         };
 
-        bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
-        {
-            return std::find(names.begin(), names.end(), name) != names.end();
-        }
-
-        bool HasClass(const pugi::xml_node& element, std::wstring_view name)
-        {
-            const auto classes = CommonTestable::GetClasses(element);
-            return std::find(classes.begin(), classes.end(), name) != classes.end();
-        }
-
 
         // The value of property in the element's style attribute, if declared there.
         std::wstring InlineStyleValue(const pugi::xml_node& element, const std::wstring& property)
@@ -71,13 +56,15 @@ namespace HtmlToIp::detail
             {
             }
 
-            std::vector<ContentRecord> Run(const pugi::xml_document& document)
+            Result<std::vector<ContentRecord>> Run(const pugi::xml_document& document)
             {
                 pugi::xml_node root = document.document_element();
                 if (!root)
-                    return {};
+                    return std::vector<ContentRecord>();
                 pugi::xml_node body = root.child(L"body");
                 WalkContainer(body ? body : root);
+                if (failure)
+                    return std::move(*failure);
                 return std::move(records);
             }
 
@@ -88,7 +75,7 @@ namespace HtmlToIp::detail
                 const StyleResolver* styles = presenter.Resolver();
                 if (!value.empty() || !styles)
                     return value;
-                const auto classes = CommonTestable::GetClasses(element);
+                const auto classes = ClassesOf(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
             }
@@ -99,34 +86,25 @@ namespace HtmlToIp::detail
                     return Role::Inline;
                 if (node.type() != pugi::node_element)
                     return Role::Skip;
-                const std::wstring_view name = node.name();
-                if (IsOneOf(name, {L"script", L"style", L"template", L"noscript", L"head", L"title", L"meta",
-                                   L"link", L"base", L"iframe", L"object", L"embed", L"audio", L"video",
-                                   L"canvas", L"input", L"select", L"textarea", L"button"}) ||
-                    node.attribute(L"hidden") || ToAsciiLower(StyleValue(node, L"display")) == L"none")
+                const ElementKind kind = TraitsOf(node.name()).kind;
+                if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
+                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none")
                     return Role::Skip;
                 if (HasClass(node, L"latex"))
                     return Role::Formula;
-                if (name == L"img" || name == L"svg")
-                    return Role::Picture;
-                if (name == L"br")
-                    return Role::LineBreak;
-                if (name == L"hr")
-                    return Role::Rule;
-                if (name == L"table")
-                    return Role::Table;
-                if (name == L"ul" || name == L"ol" || name == L"menu" || name == L"dir")
-                    return Role::List;
-                if (name.size() == 2 && name[0] == L'h' && name[1] >= L'1' && name[1] <= L'6')
-                    return Role::Heading;
-                if (IsOneOf(name, {L"p", L"pre", L"dt", L"dd", L"figcaption", L"summary", L"legend", L"address",
-                                   L"caption", L"li"}))
-                    return Role::Paragraph;
-                if (IsOneOf(name, {L"html", L"body", L"div", L"section", L"article", L"aside", L"header",
-                                   L"footer", L"main", L"nav", L"blockquote", L"figure", L"form", L"fieldset",
-                                   L"details", L"center", L"dl", L"hgroup", L"search", L"dialog"}))
-                    return Role::Container;
-                return Role::Inline;
+                switch (kind)
+                {
+                case ElementKind::Picture: return Role::Picture;
+                case ElementKind::LineBreak: return Role::LineBreak;
+                case ElementKind::Rule: return Role::Rule;
+                case ElementKind::Table: return Role::Table;
+                case ElementKind::List: return Role::List;
+                case ElementKind::Heading: return Role::Heading;
+                case ElementKind::Paragraph: return Role::Paragraph;
+                case ElementKind::Container:
+                case ElementKind::TablePart: return Role::Container;
+                default: return Role::Inline; // MathML among them: the text renderer drops it
+                }
             }
 
             // Pictures and formulas inside an inline subtree (not descending into them).
@@ -169,20 +147,13 @@ namespace HtmlToIp::detail
                 else
                 {
                     pugi::xml_document scratch;
-                    pugi::xml_node copy = scratch.append_child(parent.name());
-                    for (auto attribute : parent.attributes())
-                        copy.append_attribute(attribute.name()) = attribute.value();
-                    for (const auto& node : run)
-                        copy.append_copy(node);
-                    // The nested pictures and formulas become records of their own.
-                    std::vector<pugi::xml_node> copies;
-                    ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copies.push_back(n); });
-                    for (auto& n : copies)
-                        n.parent().remove_child(n);
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, parent, parent.name(), run);
+                    if (!copy)
+                        return;
                     text = RenderParagraphText(copy, presenter);
                 }
                 run.clear();
-                if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !std::iswspace(c); }))
+                if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !IsHtmlWhitespace(c); }))
                 {
                     ParagraphRecord paragraph;
                     paragraph.paragraph.text = std::move(text);
@@ -204,60 +175,62 @@ namespace HtmlToIp::detail
                     EmitPicture(node);
             }
 
+            // A copy of element (its attributes, named copyName) holding
+            // copies of children, without the pictures and formulas nested in
+            // them, which become records of their own: what renders as the
+            // text of a run. Null, with the walk failed, when memory runs out.
+            pugi::xml_node CopyWithoutSpecials(pugi::xml_document& scratch, const pugi::xml_node& element,
+                                               const wchar_t* copyName, const std::vector<pugi::xml_node>& children)
+            {
+                pugi::xml_node copy = scratch.append_child(copyName);
+                bool copied = copy;
+                for (auto attribute : element.attributes())
+                    copied = copied && copy.append_attribute(attribute.name()).set_value(attribute.value());
+                for (const auto& child : children)
+                    copied = copied && copy.append_copy(child);
+                if (!copied)
+                {
+                    failure = Error::OutOfMemory(); // pugixml reports it by null nodes
+                    return {};
+                }
+                std::vector<pugi::xml_node> specials;
+                ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { specials.push_back(n); });
+                for (auto& n : specials)
+                    n.parent().remove_child(n);
+                return copy;
+            }
+
             void EmitFormula(const pugi::xml_node& node)
             {
-                if (!context.formulas)
-                    return;
-                records.push_back(context.formulas->Parse(RenderPlainText(node, nullptr)));
+                records.push_back(ParseLatexFormula(RenderPlainText(node, nullptr)));
             }
 
             void EmitPicture(const pugi::xml_node& node)
             {
+                static const UnitMappings kNoMappings;
+                const PictureSettings settings{context.unitMappings ? *context.unitMappings : kNoMappings,
+                                               context.pictureDpi};
                 IpPicture picture;
-                if (std::wstring_view(node.name()) == L"svg")
-                {
-                    if (context.pictures)
-                        picture = context.pictures->Parse(SerializeOuterHtml(node));
-                }
+                const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg");
+                Result<std::vector<std::uint8_t>> loaded =
+                    inlineSvg ? DecodePictureText(SerializeOuterHtml(node), settings)
+                              : LoadPictureSource(node.attribute(L"src").value(), context.baseDirectory,
+                                                  context.files ? *context.files : platform::SystemFileSystem(),
+                                                  settings);
+                if (loaded)
+                    picture.source = std::move(*loaded);
+                else if (loaded.error().kind == ErrorKind::OutOfMemory)
+                    failure = std::move(loaded).error();
                 else
-                {
-                    const std::wstring source = node.attribute(L"src").value();
-                    if (context.pictures)
-                        picture = context.pictures->Parse(ResolvePictureSource(source));
+                    picture.errorMessage = std::move(loaded).error().message;
+                if (!inlineSvg)
                     for (const wchar_t* attribute : {L"alt", L"title"})
                         if (const std::wstring_view title = node.attribute(attribute).value(); !title.empty())
                         {
                             picture.title = title;
                             break;
                         }
-                }
                 records.push_back(std::move(picture));
-            }
-
-            // A picture file named relative to the document becomes a data URL.
-            std::wstring ResolvePictureSource(const std::wstring& source) const
-            {
-                const std::wstring lower = ToAsciiLower(source.substr(0, 8));
-                if (source.empty() || lower.starts_with(L"data:") || lower.starts_with(L"http:") ||
-                    lower.starts_with(L"https:"))
-                    return source;
-                std::filesystem::path file = platform::PathFromWide(source);
-                if (lower.starts_with(L"file://"))
-                    file = platform::PathFromWide(source.substr(7));
-                if (file.is_relative())
-                    file = context.baseDirectory / file;
-                std::string bytes;
-                std::error_code ec;
-                if (!platform::ReadWholeFile(file, bytes, ec) || bytes.empty())
-                    return source;
-                const std::wstring extension = ToAsciiLower(platform::WideFromPath(file.extension()));
-                const wchar_t* type = extension == L".svg"                       ? L"image/svg+xml"
-                                      : extension == L".jpg" || extension == L".jpeg" ? L"image/jpeg"
-                                      : extension == L".gif"                     ? L"image/gif"
-                                                                                 : L"image/png";
-                const std::string encoded = EncodeBase64(
-                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-                return std::wstring(L"data:") + type + L";base64," + FromUtf8(encoded);
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -320,7 +293,7 @@ namespace HtmlToIp::detail
                     return Frame{list.first_child(), ordered, start, reversed ? -1 : 1, depth};
                 };
                 std::vector<Frame> stack{startFrame(top, topDepth)};
-                while (!stack.empty())
+                while (!stack.empty() && !failure)
                 {
                     Frame& frame = stack.back();
                     if (!frame.next)
@@ -354,10 +327,7 @@ namespace HtmlToIp::detail
                     // The item's text without its nested lists and specials.
                     std::vector<pugi::xml_node> nestedLists;
                     std::vector<pugi::xml_node> specials;
-                    pugi::xml_document scratch;
-                    pugi::xml_node copy = scratch.append_child(L"li");
-                    for (auto attribute : child.attributes())
-                        copy.append_attribute(attribute.name()) = attribute.value();
+                    std::vector<pugi::xml_node> textParts;
                     for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling())
                     {
                         const Role partRole = RoleOf(part);
@@ -368,13 +338,13 @@ namespace HtmlToIp::detail
                         else
                         {
                             ForEachSpecialInside(part, [&](const pugi::xml_node& n) { specials.push_back(n); });
-                            copy.append_copy(part);
+                            textParts.push_back(part);
                         }
                     }
-                    std::vector<pugi::xml_node> copiedSpecials;
-                    ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copiedSpecials.push_back(n); });
-                    for (auto& n : copiedSpecials)
-                        n.parent().remove_child(n);
+                    pugi::xml_document scratch;
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, child, L"li", textParts);
+                    if (!copy)
+                        return;
                     item.text = RenderParagraphText(copy, presenter);
                     records.push_back(std::move(item));
                     for (const auto& special : specials)
@@ -424,7 +394,7 @@ namespace HtmlToIp::detail
                 };
                 std::vector<Frame> stack;
                 stack.push_back({root, root.first_child(), {}, true});
-                while (!stack.empty())
+                while (!stack.empty() && !failure)
                 {
                     Frame& frame = stack.back();
                     if (!frame.next)
@@ -462,10 +432,11 @@ namespace HtmlToIp::detail
             const ElementPresenter& presenter;
             std::vector<ContentRecord> records;
             std::vector<pugi::xml_node> pending;
+            std::optional<Error> failure; // the walk stops at the first
         };
     }
 
-    std::vector<ContentRecord> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context)
+    Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context)
     {
         return Walker(context).Run(document);
     }

@@ -1,13 +1,12 @@
-#include "text/ElementPresentation.h"
+#include "css/ElementPresentation.h"
 
 #include "common/AsciiText.h"
 #include "css/CssSheetParser.h"
 #include "css/StyleResolver.h"
-
-#include <HtmlToIp/CommonTestable.h>
+#include "html/ClassList.h"
+#include "html/ElementKinds.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,33 +15,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-
-        bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
-        {
-            return std::find(names.begin(), names.end(), name) != names.end();
-        }
-
-        // Content that a reader does not see as text of the paragraph. SVG and
-        // MathML are pictures and formulas, which the converter handles itself.
-        bool IsHiddenContainer(std::wstring_view name)
-        {
-            return IsOneOf(name, {L"script", L"style", L"template", L"head", L"title", L"meta", L"link", L"noscript",
-                                  L"iframe", L"object", L"embed", L"svg", L"math", L"select", L"textarea", L"input",
-                                  L"img", L"video", L"audio", L"canvas", L"datalist", L"noembed", L"noframes",
-                                  L"param", L"source", L"track", L"area", L"map", L"base"});
-        }
-
-        bool IsBlock(std::wstring_view name)
-        {
-            return IsOneOf(name, {L"address", L"article", L"aside", L"blockquote", L"body", L"caption", L"center",
-                                  L"dd", L"details", L"dialog", L"dir", L"div", L"dl", L"dt", L"fieldset",
-                                  L"figcaption", L"figure", L"footer", L"form", L"h1", L"h2", L"h3", L"h4", L"h5",
-                                  L"h6", L"header", L"hgroup", L"hr", L"html", L"legend", L"li", L"listing",
-                                  L"main", L"menu", L"nav", L"ol", L"p", L"plaintext", L"pre", L"section",
-                                  L"summary", L"table", L"tbody", L"tfoot", L"thead", L"tr", L"ul", L"xmp",
-                                  L"option", L"optgroup"});
-        }
-
         void AddStyle(std::vector<InlineStyle>& styles, InlineStyle style)
         {
             if (std::find(styles.begin(), styles.end(), style) == styles.end())
@@ -67,13 +39,11 @@ namespace HtmlToIp::detail
         // The first keyword of a value, lower case ("bold !important" -> "bold").
         std::wstring Keyword(std::wstring_view value)
         {
-            std::size_t begin = 0;
-            while (begin < value.size() && (value[begin] == L' ' || value[begin] == L'\t'))
-                ++begin;
-            std::size_t end = begin;
-            while (end < value.size() && value[end] != L' ' && value[end] != L'\t' && value[end] != L'!')
+            value = TrimCssWhitespace(value);
+            std::size_t end = 0;
+            while (end < value.size() && !IsCssWhitespace(value[end]) && value[end] != L'!')
                 ++end;
-            return ToAsciiLower(value.substr(begin, end - begin));
+            return ToAsciiLower(value.substr(0, end));
         }
 
         void ApplyDeclaration(ElementPresentation& presentation, const std::wstring& property, std::wstring_view value)
@@ -127,10 +97,10 @@ namespace HtmlToIp::detail
         }
     }
 
-    ElementPresenter::ElementPresenter(const CssParser* css)
+    ElementPresenter::ElementPresenter(const StyleRules* rules)
     {
-        if (css != nullptr && !css->rules.empty())
-            resolver_ = std::make_unique<StyleResolver>(*css);
+        if (rules != nullptr && !rules->empty())
+            resolver_ = std::make_unique<StyleResolver>(*rules);
     }
 
     ElementPresenter::~ElementPresenter() = default;
@@ -139,25 +109,28 @@ namespace HtmlToIp::detail
     {
         ElementPresentation presentation;
         const std::wstring name = ToAsciiLower(element.name());
-        if (IsHiddenContainer(name) || element.attribute(L"hidden"))
+        const ElementTraits traits = TraitsOf(name);
+        // Pictures are records of their own; MathML has no IP form and is dropped.
+        if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture ||
+            traits.kind == ElementKind::Math || element.attribute(L"hidden"))
         {
             presentation.shown = false;
             return presentation;
         }
-        if (name == L"br")
+        if (traits.kind == ElementKind::LineBreak)
             presentation.boundary = ElementBoundary::LineBreak;
-        else if (name == L"td" || name == L"th")
+        else if (traits.kind == ElementKind::Cell)
             presentation.boundary = ElementBoundary::Cell;
-        else if (IsBlock(name))
+        else if (IsBlockKind(traits.kind))
             presentation.boundary = ElementBoundary::Block;
         if (const auto style = StyleOfTag(name))
             presentation.styles.push_back(*style);
-        if (IsOneOf(name, {L"pre", L"listing", L"plaintext", L"xmp"}))
+        if (traits.preformatted)
             presentation.whiteSpace = WhiteSpaceMode::PreserveAll;
 
         if (resolver_)
         {
-            const std::vector<std::wstring> classes = CommonTestable::GetClasses(element);
+            const std::vector<std::wstring> classes = ClassesOf(element);
             const StyledElement styled{name, classes, element.attribute(L"id").value()};
             for (const auto& [property, value] : resolver_->GetDeclarations(styled))
                 ApplyDeclaration(presentation, property, value);

@@ -5,9 +5,8 @@
 // name, its hidden and style attributes, and the class/element rules of a
 // style sheet when one is given.
 
-#include "text/IpTextMarkup.h"
-
-#include <HtmlToIp/CssParser.h>
+#include "common/IpTextMarkup.h"
+#include "css/CssSheetParser.h"
 
 #include <pugixml.hpp>
 
@@ -45,8 +44,8 @@ namespace HtmlToIp::detail
     class ElementPresenter
     {
     public:
-        // css may be null: then only element names and attributes count.
-        explicit ElementPresenter(const CssParser* css);
+        // rules may be null: then only element names and attributes count.
+        explicit ElementPresenter(const StyleRules* rules);
         ~ElementPresenter();
         ElementPresenter(const ElementPresenter&) = delete;
         ElementPresenter& operator=(const ElementPresenter&) = delete;
