@@ -22,6 +22,8 @@ namespace HtmlToIp::detail
         // Any failure of SVG but running out of memory reads "Failed to convert SVG".
         Result<PictureBytes> RenderPrepared(Result<std::string> svg, double dpi)
         {
+            if (!SvgRendererAvailable())
+                return Unsupported(std::wstring(kNoSvgRendererMessage));
             if (svg)
             {
                 Result<PictureBytes> png = RenderSvgToPng(*svg, dpi);
