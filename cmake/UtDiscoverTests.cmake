@@ -12,6 +12,7 @@ function(ut_discover_tests module)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${module}_discover_include.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(_ut_runner \"$<TARGET_FILE:${arg_RUNNER}>\")
+set(_ut_emulator \"$<TARGET_PROPERTY:${arg_RUNNER},CROSSCOMPILING_EMULATOR>\")
 set(_ut_module \"$<TARGET_FILE:${module}>\")
 set(_ut_prefix \"${arg_PREFIX}\")
 set(_ut_args \"${arg_ARGS}\")

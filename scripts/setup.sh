@@ -36,31 +36,9 @@ if [ ! -f "$pugi_dir/src/pugixml.cpp" ]; then
   echo "setup: fetching pugixml source package"
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
-  # A private deb-src list derived from the machine's own apt sources, so no
-  # host name lives in this repository and the system configuration stays as is.
-  src_list="$work/src.sources"
-  if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
-    cat /etc/apt/sources.list.d/*.sources | sed 's/^Types:.*$/Types: deb-src/' > "$src_list"
-  fi
-  if [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$work/src.list" || true
-  fi
-  if [ ! -s "$src_list" ] && [ ! -s "$work/src.list" ]; then
-    echo "setup: no apt sources found to derive a deb-src entry from" >&2; exit 1
-  fi
-  [ -s "$src_list" ] && grep -q '^Types: deb-src' "$src_list"
-  mkdir -p "$work/lists/partial" "$work/parts"
-  [ -s "$work/src.list" ] && cp "$work/src.list" "$work/parts/src.list"
-  [ -s "$src_list" ] || src_list=/dev/null
-  apt_opts=(-o Dir::Etc::sourcelist="$src_list" -o Dir::Etc::sourceparts="$work/parts"
-            -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root)
-  apt-get "${apt_opts[@]}" -qq update
-  (cd "$work" && apt-get "${apt_opts[@]}" -qq source --download-only pugixml)
-  mkdir -p "$work/x"
-  tar -xzf "$work"/pugixml_*.orig.tar.gz -C "$work/x"
-  src_root="$(dirname "$(find "$work/x" -name pugixml.cpp -path '*/src/*' | head -n1)")/.."
+  "$root_dir/scripts/fetch-debian-source.sh" pugixml "$work/pugixml"
   rm -rf "$pugi_dir" && mkdir -p "$pugi_dir"
-  cp -r "$src_root/src" "$pugi_dir/src"
-  cp "$src_root"/LICENSE* "$pugi_dir/" 2>/dev/null || true
+  cp -r "$work/pugixml/src" "$pugi_dir/src"
+  cp "$work/pugixml"/LICENSE* "$pugi_dir/" 2>/dev/null || true
 fi
 echo "setup: done"

@@ -47,7 +47,9 @@ namespace ConverterBench
         for (auto _ : state)
         {
             state.PauseTiming();
-            fs::remove(ip);
+            // The state files too: else each conversion would first restore the sections of the last.
+            for (const char* extension : {".ip", ".+BA_P", ".+BH"})
+                fs::remove(fs::path(ip).replace_extension(extension));
             state.ResumeTiming();
             const std::wstring result = converter.Convert(page.wstring(), ip.wstring());
             if (result.find(L"Error") != std::wstring::npos)

@@ -18,13 +18,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace HtmlToIp;
-    const std::string utf8 = detail::DecodeHtmlBytes(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string utf8 = detail::DecodeHtmlToUtf8(std::string(reinterpret_cast<const char*>(data), size)).utf8;
     if (!detail::IsValidUtf8(utf8))
         std::abort(); // the parser's input is always valid UTF-8
     const std::wstring html = detail::FromUtf8(utf8);
 
     pugi::xml_document doc;
-    if (!detail::ParseHtmlDocument(std::string_view(utf8), doc))
+    if (!detail::ParseHtmlUtf8(utf8, doc))
         std::abort();
     const pugi::xml_node body = doc.child(L"html").child(L"body");
     if (!body)

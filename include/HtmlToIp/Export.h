@@ -7,6 +7,9 @@
 /// them (the library, its test module) exports as entry points of its own: they
 /// are emitted in every translation unit that includes them, even where every
 /// call is inlined. Other inline members stay local to the binary.
+/// On Windows a binary that imports the library's classes still compiles and
+/// exports these members itself (the member's dllexport wins over the class's
+/// dllimport with GCC and Clang), so a test module holds its own copies.
 #if defined(_WIN32)
 #  if defined(HTMLTOIP_BUILDING_LIBRARY)
 #    define HTMLTOIP_API __declspec(dllexport)
@@ -15,7 +18,11 @@
 #  else
 #    define HTMLTOIP_API __declspec(dllimport)
 #  endif
-#  define HTMLTOIP_HEADER_API
+#  if defined(__GNUC__)
+#    define HTMLTOIP_HEADER_API __attribute__((dllexport, used))
+#  else
+#    define HTMLTOIP_HEADER_API
+#  endif
 #else
 /// Marks a class or function that the shared library exports.
 #  define HTMLTOIP_API __attribute__((visibility("default")))

@@ -44,6 +44,14 @@ namespace HtmlToIp
         /// Unit mappings for later conversions.
         void SetUnitMappings(const std::map<std::wstring, UnitDisplayInfo>& mappings);
 
+        /// The folder whose tree picture files named by img elements may be
+        /// read from, for later conversions; "" (the default) means the folder
+        /// of each HTML file. Only regular files whose real path lies inside
+        /// it are read (no "../" and no symbolic link leads out), never the
+        /// network; a refused picture keeps its reason in the document and
+        /// Convert warns (docs/pictures.md).
+        void SetPictureFolder(const std::wstring& folder);
+
     private:
         struct Impl;
         std::unique_ptr<Impl> impl;

@@ -109,6 +109,46 @@ namespace HtmlToIp::detail
         return cp;
     }
 
+    bool IsValidUtf8(std::string_view bytes)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* end = p + bytes.size();
+        while (p < end)
+        {
+            if (*p < 0x80)
+            {
+                ++p;
+                continue;
+            }
+            std::size_t length;
+            unsigned char low = 0x80; // bounds of the second byte, which exclude overlong
+            unsigned char high = 0xBF; // forms, surrogates and code points above U+10FFFF
+            if (*p >= 0xC2 && *p <= 0xDF)
+                length = 2;
+            else if (*p >= 0xE0 && *p <= 0xEF)
+            {
+                length = 3;
+                low = *p == 0xE0 ? 0xA0 : 0x80;
+                high = *p == 0xED ? 0x9F : 0xBF;
+            }
+            else if (*p >= 0xF0 && *p <= 0xF4)
+            {
+                length = 4;
+                low = *p == 0xF0 ? 0x90 : 0x80;
+                high = *p == 0xF4 ? 0x8F : 0xBF;
+            }
+            else
+                return false;
+            if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
+                return false;
+            for (std::size_t i = 2; i < length; ++i)
+                if (p[i] < 0x80 || p[i] > 0xBF)
+                    return false;
+            p += length;
+        }
+        return true;
+    }
+
     std::string ToUtf8(std::wstring_view text)
     {
         std::string out;
@@ -186,14 +226,6 @@ namespace HtmlToIp::detail
         std::wstring out;
         AssignFromUtf8(out, bytes);
         return out;
-    }
-
-    bool IsValidUtf8(std::string_view bytes)
-    {
-        bool valid = true;
-        DecodeUtf8(
-            bytes, [](std::string_view) {}, [&](char32_t, bool replaced) { valid = valid && !replaced; });
-        return valid;
     }
 
     std::string ToValidUtf8(std::string&& bytes)

@@ -9,12 +9,13 @@
 namespace HtmlToIp::detail
 {
     std::string ToUtf8(std::wstring_view text);
+    // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
+    // code points above U+10FFFF), which FromUtf8 decodes without U+FFFD.
+    bool IsValidUtf8(std::string_view bytes);
     std::wstring FromUtf8(std::string_view bytes);
     // FromUtf8 into an existing string (its capacity reused), replacing its content.
     void AssignFromUtf8(std::wstring& out, std::string_view bytes);
 
-    // Whether bytes are UTF-8 that FromUtf8 decodes without a U+FFFD.
-    bool IsValidUtf8(std::string_view bytes);
     // The bytes as valid UTF-8, each invalid sequence replaced as FromUtf8
     // replaces it: ToUtf8(FromUtf8(bytes)) in one pass, and without a copy
     // when the bytes are valid already.

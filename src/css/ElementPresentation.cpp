@@ -114,9 +114,10 @@ namespace HtmlToIp::detail
         if (HasAsciiUpper(name))
             name = lowered = ToAsciiLower(name);
         const ElementTraits traits = TraitsOf(name);
-        // Pictures are records of their own; MathML has no IP form and is dropped.
+        // Pictures are records of their own. MathML shows as its text (a
+        // formula with its TeX is a record of its own, found by the walker).
         if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture ||
-            traits.kind == ElementKind::Math || element.attribute(L"hidden"))
+            element.attribute(L"hidden"))
         {
             presentation.shown = false;
             return presentation;

@@ -7,6 +7,7 @@
 #include "html/HtmlReader.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "table/TableBuilder.h"
 #include "walker/HtmlDocumentWalker.h"
 
 #include <HtmlToIp/CssParser.h>
@@ -25,6 +26,8 @@ namespace HtmlToIp
         // The sheet compiled once, for every element of every conversion.
         std::optional<ElementPresenter> presenter;
         UnitMappings unitMappings;
+        // Where img files may be read from; empty: each HTML file's folder.
+        std::filesystem::path pictureFolder;
     };
 
     namespace
@@ -65,6 +68,29 @@ namespace HtmlToIp
             return L"Warning: the HTML file nests elements deeper than " + std::to_wstring(kMaxHtmlTreeDepth) +
                    L" levels; " + std::to_wstring(flattened) +
                    L" elements below that depth were flattened into their ancestor, keeping their text";
+        }
+
+        // What the walk could not keep, as warnings naming no path.
+        void AddWalkWarnings(const WalkReport& report, StoreWarnings& warnings)
+        {
+            if (report.refusedPictures > 0)
+                warnings.push_back(L"Warning: " + std::to_wstring(report.refusedPictures) +
+                                   L" picture files were refused: only regular files inside the picture folder are "
+                                   L"read, never URLs; the document names each one");
+            if (report.failedPictures > 0)
+                warnings.push_back(L"Warning: " + std::to_wstring(report.failedPictures) +
+                                   L" pictures could not be loaded; the document gives each one's reason");
+            if (report.cappedTables > 0)
+                warnings.push_back(L"Warning: " + std::to_wstring(report.cappedTables) +
+                                   L" tables would have more than " + std::to_wstring(kMaxTableCells) +
+                                   L" cells with their spans expanded; their cells were kept without spans");
+            if (!report.omittedElements.empty())
+            {
+                std::wstring names;
+                for (const auto& name : report.omittedElements)
+                    names += (names.empty() ? L"" : L", ") + name;
+                warnings.push_back(L"Warning: content that has no IP form was left out: " + names);
+            }
         }
 
         Error InvalidArgument(std::wstring message) { return Error{ErrorKind::InvalidArgument, std::move(message), {}}; }
@@ -130,8 +156,15 @@ namespace HtmlToIp
 
     namespace
     {
-        Result<void> ConvertFile(const ElementPresenter& presenter, const UnitMappings& unitMappings,
-                                 const std::wstring& htmlPath, const std::wstring& ipPath, StoreWarnings& warnings)
+        struct ConversionSettings
+        {
+            const ElementPresenter& presenter;
+            const UnitMappings& unitMappings;
+            const fs::path& pictureFolder;
+        };
+
+        Result<void> ConvertFile(const ConversionSettings& settings, const std::wstring& htmlPath,
+                                 const std::wstring& ipPath, StoreWarnings& warnings)
         {
             if (htmlPath.empty())
                 return InvalidArgument(L"Empty input path");
@@ -143,7 +176,7 @@ namespace HtmlToIp
 
             platform::FileSystem& files = platform::SystemFileSystem();
             const fs::path input = platform::PathFromWide(htmlPath);
-            Result<std::string> bytes = platform::ReadWholeFile(files, input);
+            Result<std::string> bytes = platform::ReadWholeFile(files, input, kMaxHtmlFileBytes);
             if (!bytes)
                 return InContext(std::move(bytes).error(), L"Could not open " + htmlPath);
 
@@ -151,24 +184,30 @@ namespace HtmlToIp
             {
                 pugi::xml_document document;
                 HtmlParseReport parseReport;
-                std::string html = DecodeHtmlBytes(std::move(*bytes));
-                Result<void> parsed = ParseHtmlDocument(std::string_view(html), document, &parseReport);
+                DecodedHtml decoded = DecodeHtmlToUtf8(std::move(*bytes));
+                if (!decoded.warning.empty())
+                    warnings.push_back(std::move(decoded.warning));
+                Result<void> parsed = ParseHtmlUtf8(decoded.utf8, document, &parseReport);
                 if (!parsed)
                     return parsed.error().kind == ErrorKind::OutOfMemory
                                ? std::move(parsed).error()
                                : Error{parsed.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
                 if (parseReport.flattenedElements > 0)
                     warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
-                html = std::string(); // the DOM holds the document now
+                decoded.utf8 = std::string(); // the tree holds the text now
+                WalkReport walkReport;
                 WalkContext context;
-                context.presenter = &presenter;
-                context.unitMappings = &unitMappings;
+                context.presenter = &settings.presenter;
+                context.unitMappings = &settings.unitMappings;
                 context.files = &files;
                 context.baseDirectory = input.parent_path();
+                context.allowedFolder = settings.pictureFolder.empty() ? context.baseDirectory : settings.pictureFolder;
+                context.report = &walkReport;
                 Result<std::vector<ContentRecord>> records = WalkHtmlDocument(document, context);
                 if (!records)
                     return std::move(records).error();
                 section.records = std::move(*records);
+                AddWalkWarnings(walkReport, warnings);
             }
 
             auto store = IpDocumentStore::Open(files, *output, warnings);
@@ -185,7 +224,7 @@ namespace HtmlToIp
                 if (!impl)
                     return std::wstring(L"Error: The converter has no state (it was moved from, or could not be initialised)");
                 StoreWarnings warnings;
-                const Result<void> converted = ConvertFile(*impl->presenter, impl->unitMappings, htmlPath, ipPath, warnings);
+                const Result<void> converted = ConvertFile({*impl->presenter, impl->unitMappings, impl->pictureFolder}, htmlPath, ipPath, warnings);
                 if (!converted && converted.error().kind == ErrorKind::OutOfMemory)
                     return FailureText(converted.error(), L"converting", htmlPath);
                 return PublicText(converted, warnings);
@@ -219,6 +258,16 @@ namespace HtmlToIp
                     return;
                 UnitMappings copy = mappings;
                 impl->unitMappings.swap(copy);
+            },
+            [](const Error&) {});
+    }
+
+    void HtmlToIpConverter::SetPictureFolder(const std::wstring& folder)
+    {
+        PublicCall(
+            [&] {
+                if (impl)
+                    impl->pictureFolder = platform::PathFromWide(folder);
             },
             [](const Error&) {});
     }

@@ -21,22 +21,29 @@ namespace HtmlToIp::detail
         constexpr ElementTraits Kind(K kind) { return {kind}; }
         constexpr ElementTraits Void(K kind) { return {kind, true}; }
         constexpr ElementTraits RawText(K kind) { return {kind, false, true}; }
+        constexpr ElementTraits Omitted(ElementTraits traits)
+        {
+            traits.omittedWithWarning = true;
+            return traits;
+        }
 
         // Sorted by name, for binary search.
         constexpr Entry kElements[] = {
             {L"address", Kind(K::Paragraph)},
+            {L"annotation", Kind(K::NonContent)},     // MathML's other forms of a formula
+            {L"annotation-xml", Kind(K::NonContent)},
             {L"area", Void(K::NonContent)},
             {L"article", Kind(K::Container)},
             {L"aside", Kind(K::Container)},
-            {L"audio", Kind(K::NonContent)},
+            {L"audio", Omitted(Kind(K::NonContent))},
             {L"base", Void(K::NonContent)},
             {L"basefont", Void(K::Inline)},
             {L"bgsound", Void(K::NonContent)},
             {L"blockquote", Kind(K::Container)},
             {L"body", Kind(K::Container)},
             {L"br", Void(K::LineBreak)},
-            {L"button", Kind(K::NonContent)},
-            {L"canvas", Kind(K::NonContent)},
+            {L"button", Omitted(Kind(K::NonContent))},
+            {L"canvas", Omitted(Kind(K::NonContent))},
             {L"caption", Kind(K::Paragraph)},
             {L"center", Kind(K::Container)},
             {L"col", Void(K::NonContent)},
@@ -48,13 +55,13 @@ namespace HtmlToIp::detail
             {L"div", Kind(K::Container)},
             {L"dl", Kind(K::Container)},
             {L"dt", Kind(K::Paragraph)},
-            {L"embed", Void(K::NonContent)},
+            {L"embed", Omitted(Void(K::NonContent))},
             {L"fieldset", Kind(K::Container)},
             {L"figcaption", Kind(K::Paragraph)},
             {L"figure", Kind(K::Container)},
             {L"footer", Kind(K::Container)},
             {L"form", Kind(K::Container)},
-            {L"frame", Void(K::NonContent)},
+            {L"frame", Omitted(Void(K::NonContent))},
             {L"h1", Kind(K::Heading)},
             {L"h2", Kind(K::Heading)},
             {L"h3", Kind(K::Heading)},
@@ -66,10 +73,10 @@ namespace HtmlToIp::detail
             {L"hgroup", Kind(K::Container)},
             {L"hr", Void(K::Rule)},
             {L"html", Kind(K::Container)},
-            {L"iframe", RawText(K::NonContent)},
+            {L"iframe", Omitted(RawText(K::NonContent))},
             {L"img", Void(K::Picture)},
-            {L"input", Void(K::NonContent)},
-            {L"keygen", Void(K::NonContent)},
+            {L"input", Omitted(Void(K::NonContent))},
+            {L"keygen", Omitted(Void(K::NonContent))},
             {L"legend", Kind(K::Paragraph)},
             {L"li", Kind(K::Paragraph)},
             {L"link", Void(K::NonContent)},
@@ -83,7 +90,7 @@ namespace HtmlToIp::detail
             {L"noembed", RawText(K::NonContent)},
             {L"noframes", RawText(K::NonContent)},
             {L"noscript", Kind(K::NonContent)},
-            {L"object", Kind(K::NonContent)},
+            {L"object", Omitted(Kind(K::NonContent))},
             {L"ol", Kind(K::List)},
             {L"optgroup", Kind(K::Container)},
             {L"option", Kind(K::Container)},
@@ -94,7 +101,7 @@ namespace HtmlToIp::detail
             {L"script", RawText(K::NonContent)},
             {L"search", Kind(K::Container)},
             {L"section", Kind(K::Container)},
-            {L"select", Kind(K::NonContent)},
+            {L"select", Omitted(Kind(K::NonContent))},
             {L"source", Void(K::NonContent)},
             {L"style", RawText(K::NonContent)},
             {L"summary", Kind(K::Paragraph)},
@@ -103,7 +110,7 @@ namespace HtmlToIp::detail
             {L"tbody", Kind(K::TablePart)},
             {L"td", Kind(K::Cell)},
             {L"template", Kind(K::NonContent)},
-            {L"textarea", {K::NonContent, false, false, false, true}},
+            {L"textarea", Omitted({K::NonContent, false, false, false, true})},
             {L"tfoot", Kind(K::TablePart)},
             {L"th", Kind(K::Cell)},
             {L"thead", Kind(K::TablePart)},
@@ -111,7 +118,7 @@ namespace HtmlToIp::detail
             {L"tr", Kind(K::TablePart)},
             {L"track", Void(K::NonContent)},
             {L"ul", Kind(K::List)},
-            {L"video", Kind(K::NonContent)},
+            {L"video", Omitted(Kind(K::NonContent))},
             {L"wbr", Void(K::Inline)},
             {L"xmp", {K::Paragraph, false, true, true}},
         };

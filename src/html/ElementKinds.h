@@ -22,7 +22,7 @@ namespace HtmlToIp::detail
         LineBreak,  // br
         Rule,       // hr
         Picture,    // img and svg: pictures of their own, not text
-        Math,       // MathML: no IP form, so dropped
+        Math,       // MathML: a formula where it carries its TeX, else its text
     };
 
     struct ElementTraits
@@ -32,6 +32,7 @@ namespace HtmlToIp::detail
         bool isRawText = false;     // its text is taken literally (script, style ...)
         bool preformatted = false;  // keeps its white space (pre, listing ...)
         bool dropsLeadingNewline = false; // the parser drops a line feed right after its start tag
+        bool omittedWithWarning = false;  // content a reader sees but IP cannot hold (video, iframe, forms' controls)
     };
 
     ElementTraits TraitsOf(std::wstring_view name);

@@ -1,6 +1,7 @@
 #include "html/EncodingSniffer.h"
 
 #include "common/AsciiText.h"
+#include "html/EncodingLabels.h"
 
 #include <algorithm>
 #include <optional>
@@ -183,25 +184,16 @@ namespace HtmlToIp::detail
         return {};
     }
 
-    DocumentEncoding EncodingForLabel(std::string_view label)
+    std::optional<DocumentEncoding> EncodingOfMetaLabel(std::string_view label)
     {
-        const std::string name = ToAsciiLower(TrimHtmlWhitespace(label));
-        static constexpr std::string_view kUtf8Labels[] = {
-            "utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "x-unicode20utf8",
-            // A document that a byte-oriented prescan could read is not UTF-16.
-            "utf-16", "utf-16le", "utf-16be", "unicode", "unicodefffe", "ucs-2", "iso-10646-ucs-2"};
-        static constexpr std::string_view kWindows1252Labels[] = {
-            "ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1",
-            "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1",
-            "us-ascii", "windows-1252", "x-cp1252", "x-user-defined"};
+        const std::optional<std::string_view> name = EncodingOfLabel(label);
+        if (!name)
+            return std::nullopt;
         DocumentEncoding encoding;
-        if (name.empty() || std::find(std::begin(kUtf8Labels), std::end(kUtf8Labels), name) != std::end(kUtf8Labels))
+        if (*name == "utf-8" || *name == "utf-16le" || *name == "utf-16be")
             return encoding;
-        encoding.kind = DocumentEncodingKind::Legacy;
-        encoding.label = std::find(std::begin(kWindows1252Labels), std::end(kWindows1252Labels), name) !=
-                                 std::end(kWindows1252Labels)
-                             ? "windows-1252"
-                             : name;
+        encoding.kind = *name == "replacement" ? DocumentEncodingKind::Replacement : DocumentEncodingKind::Legacy;
+        encoding.name = *name == "x-user-defined" ? "windows-1252" : std::string(*name);
         return encoding;
     }
 
@@ -225,6 +217,12 @@ namespace HtmlToIp::detail
             encoding.bomLength = 2;
             return encoding;
         }
-        return EncodingForLabel(PrescanMetaCharset(bytes));
+        std::string declared = PrescanMetaCharset(bytes);
+        if (declared.empty())
+            return encoding;
+        if (std::optional<DocumentEncoding> known = EncodingOfMetaLabel(declared))
+            encoding = std::move(*known);
+        encoding.declared = std::move(declared);
+        return encoding;
     }
 }

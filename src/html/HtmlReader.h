@@ -8,17 +8,33 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace HtmlToIp::detail
 {
-    // Decodes a document's bytes into UTF-8, the parser's input: a byte-order
-    // mark (UTF-8, UTF-16LE/BE) wins, then a charset declared in a meta
-    // element, else UTF-8. Invalid sequences become U+FFFD. Bytes that are
-    // valid UTF-8 already come back as they are (without a byte-order mark),
-    // neither copied nor converted. Throws only std::bad_alloc.
-    std::string DecodeHtmlBytes(std::string bytes);
+    // The largest HTML file Convert reads; a larger one is an error
+    // (docs/limits.md), since a conversion needs several times the input's
+    // size in memory.
+    inline constexpr std::uint64_t kMaxHtmlFileBytes = 64ull << 20;
+
+    struct DecodedHtml
+    {
+        std::string utf8;     // the document as well-formed UTF-8
+        std::wstring warning; // why the declared encoding was not used; empty when it was
+    };
+
+    // Decodes a document's bytes (docs/html-reading.md): a byte-order mark
+    // (UTF-8, UTF-16LE/BE) wins, then a charset declared in a meta element
+    // (the browsers' label table; a document in valid UTF-8 that declares a
+    // legacy charset is read as UTF-8), else UTF-8. Invalid sequences become
+    // U+FFFD. Bytes that are valid UTF-8 already are moved, not copied.
+    // Throws only std::bad_alloc.
+    DecodedHtml DecodeHtmlToUtf8(std::string bytes);
+
+    // The same as wide text, without the warning.
+    std::wstring DecodeHtmlBytes(std::string_view bytes);
 
     // The deepest the tree of a document may grow, counted in open elements
     // (<html> is the first), as browsers cap theirs. HTML5 tree construction
@@ -43,8 +59,9 @@ namespace HtmlToIp::detail
     // half built. report, when given, learns what the depth cap flattened.
     // Throws only std::bad_alloc.
     Result<void> ParseHtmlDocument(std::wstring_view html, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
-    // The same for UTF-8 text (as DecodeHtmlBytes gives it).
-    Result<void> ParseHtmlDocument(std::string_view utf8, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
+
+    // The same for a document in well-formed UTF-8 (as DecodeHtmlToUtf8 gives it).
+    Result<void> ParseHtmlUtf8(std::string_view utf8, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Errors as

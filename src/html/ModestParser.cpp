@@ -1,5 +1,8 @@
 #include "html/ModestParser.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include <new>
 #include <unordered_map>
 
@@ -162,9 +165,34 @@ namespace HtmlToIp::detail
         myhtml_tree_destroy(tree);
     }
 
+    namespace
+    {
+        // MyHTML does not survive a failed allocation (it goes on with the
+        // null pointer), so a parse starts only when the memory it can need
+        // is there: a block of that size is allocated and freed first. The
+        // measured worst case (markup of nothing but tiny tags) is below 70
+        // bytes per input byte.
+        constexpr std::size_t kParserBytesPerInputByte = 80;
+        constexpr std::size_t kParserBaseBytes = 16u << 20;
+
+        bool ParserMemoryIsThere(std::size_t inputBytes) noexcept
+        {
+            if (inputBytes > (SIZE_MAX - kParserBaseBytes) / kParserBytesPerInputByte)
+                return false;
+            // Called through a volatile pointer so that the compiler cannot
+            // drop the pair of calls as having no effect.
+            void* (*volatile allocate)(std::size_t) = &std::malloc;
+            void* block = allocate(kParserBaseBytes + inputBytes * kParserBytesPerInputByte);
+            std::free(block);
+            return block != nullptr;
+        }
+    }
+
     ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options) noexcept
     {
         ModestDocument result;
+        if (!ParserMemoryIsThere(utf8.size()))
+            return result;
         result.parser_.reset(myhtml_create());
         if (!result.parser_ || myhtml_init(result.parser_.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
             return result;

@@ -1,12 +1,8 @@
 #include "picture/DataUrl.h"
 
 #include "common/AsciiText.h"
+#include "common/Base64.h"
 #include "common/Unicode.h"
-
-#include <glib.h>
-
-#include <algorithm>
-#include <memory>
 
 namespace HtmlToIp::detail
 {
@@ -21,11 +17,6 @@ namespace HtmlToIp::detail
             if (c >= 'A' && c <= 'F')
                 return c - 'A' + 10;
             return -1;
-        }
-
-        bool IsBase64Character(char c)
-        {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         }
 
         constexpr std::wstring_view kScheme = L"data:";
@@ -69,15 +60,10 @@ namespace HtmlToIp::detail
             for (int i = 0; i < 2 && !compact.empty() && compact.back() == '='; ++i)
                 compact.pop_back();
         }
-        if (compact.size() % 4 == 1 || !std::all_of(compact.begin(), compact.end(), IsBase64Character))
+        std::optional<std::vector<std::uint8_t>> decoded = DecodeBase64Digits(compact);
+        if (!decoded)
             return Malformed(L"Picture data URL holds invalid base64 data");
-        // glib decodes whole groups of four only.
-        while (compact.size() % 4 != 0)
-            compact.push_back('=');
-
-        gsize length = 0;
-        const std::unique_ptr<guchar, decltype(&g_free)> decoded(g_base64_decode(compact.c_str(), &length), &g_free);
-        return std::vector<std::uint8_t>(decoded.get(), decoded.get() + (decoded ? length : 0));
+        return std::move(*decoded);
     }
 
     Result<DataUrl> DecodeDataUrl(std::wstring_view text)

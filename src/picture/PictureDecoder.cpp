@@ -6,7 +6,10 @@
 #include "picture/ImageSignature.h"
 #include "picture/SvgMarkup.h"
 #include "picture/SvgRenderer.h"
+#include "platform/ContainedPath.h"
 #include "platform/PathText.h"
+
+#include <optional>
 
 namespace HtmlToIp::detail
 {
@@ -68,6 +71,8 @@ namespace HtmlToIp::detail
         // Any failure of SVG but running out of memory reads "Failed to convert SVG".
         Result<PictureBytes> RenderPrepared(Result<std::string> svg, double dpi)
         {
+            if (!SvgRendererAvailable())
+                return Unsupported(std::wstring(kNoSvgRendererMessage));
             if (svg)
             {
                 Result<PictureBytes> png = RenderSvg(*svg, dpi);
@@ -132,23 +137,102 @@ namespace HtmlToIp::detail
         return DecodePictureBytes(url->bytes, url->mediaType, settings);
     }
 
-    Result<PictureBytes> LoadPictureSource(std::wstring_view source, const std::filesystem::path& baseDirectory,
-                                           platform::FileSystem& files, const PictureSettings& settings)
+    Result<PictureBytes> DecodeInlineSvg(const pugi::xml_node& svg, const PictureSettings& settings)
+    {
+        return RenderPrepared(PrepareSvgElement(svg, settings.mappings), settings.dpi);
+    }
+
+    namespace
+    {
+        // The scheme of a URL ("file", "http"), lower case; empty for a path.
+        // One letter before the colon is a Windows drive, not a scheme.
+        std::wstring SchemeOf(std::wstring_view text)
+        {
+            std::size_t i = 0;
+            auto isLetter = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); };
+            if (text.empty() || !isLetter(text[0]))
+                return {};
+            while (i < text.size() && (isLetter(text[i]) || (text[i] >= L'0' && text[i] <= L'9') || text[i] == L'+' ||
+                                       text[i] == L'-' || text[i] == L'.'))
+                ++i;
+            if (i < 2 || i >= text.size() || text[i] != L':')
+                return {};
+            return ToAsciiLower(text.substr(0, i));
+        }
+
+        // The local path a file: URL names (percent-decoded, without query or
+        // fragment); nullopt for one that names another host.
+        std::optional<std::filesystem::path> PathOfFileUrl(std::wstring_view url)
+        {
+            std::wstring_view rest = url.substr(5); // after "file:"
+            rest = rest.substr(0, rest.find_first_of(L"?#"));
+            if (rest.starts_with(L"//"))
+            {
+                rest.remove_prefix(2);
+                const std::size_t slash = rest.find(L'/');
+                const std::wstring_view host = rest.substr(0, slash);
+                if (!host.empty() && !EqualsAsciiNoCase(host, L"localhost"))
+                    return std::nullopt;
+                rest = slash == std::wstring_view::npos ? std::wstring_view() : rest.substr(slash);
+            }
+            std::wstring decoded = FromUtf8(PercentDecode(ToUtf8(rest)));
+#if defined(_WIN32)
+            if (decoded.size() >= 3 && decoded[0] == L'/' && decoded[2] == L':')
+                decoded.erase(0, 1); // "/C:/dir/picture.png"
+#endif
+            return platform::PathFromWide(decoded);
+        }
+
+        Error Refused(std::wstring_view source, std::wstring_view reason)
+        {
+            return Error{ErrorKind::Unsupported,
+                         std::wstring(kRefusedPicturePrefix) + std::wstring(source) + L" (" + std::wstring(reason) + L")",
+                         {}};
+        }
+    }
+
+    Result<PictureBytes> LoadPictureSource(std::wstring_view source, const PictureFileAccess& access,
+                                           const PictureSettings& settings)
     {
         const std::wstring_view text = TrimHtmlWhitespace(source);
         if (text.empty() || LooksLikeDataUrl(text))
             return DecodePictureText(text, settings);
-        if (StartsWithAsciiNoCase(text, L"http:") || StartsWithAsciiNoCase(text, L"https:"))
-            return Unsupported(L"Unsupported picture source: pictures are not fetched from the network");
-        std::filesystem::path file = platform::PathFromWide(std::wstring(
-            StartsWithAsciiNoCase(text, L"file://") ? text.substr(7) : text));
+        const std::wstring scheme = SchemeOf(text);
+        std::filesystem::path file;
+        if (scheme == L"file")
+        {
+            std::optional<std::filesystem::path> local = PathOfFileUrl(text);
+            if (!local)
+                return Refused(text, L"a file URL of another host");
+            file = std::move(*local);
+        }
+        else if (!scheme.empty())
+        {
+            return Refused(text, L"pictures are never fetched from the network or other URLs");
+        }
+        else
+        {
+            file = platform::PathFromWide(std::wstring(text));
+        }
         if (file.is_relative())
-            file = baseDirectory / file;
-        Result<std::string> bytes = platform::ReadWholeFile(files, file);
+            file = access.baseDirectory / file;
+
+        Result<std::filesystem::path> inside = platform::ResolveInside(access.allowedFolder, file);
+        if (!inside)
+        {
+            if (inside.error().kind == ErrorKind::OutOfMemory)
+                return std::move(inside).error();
+            // One reason for both: a document must not learn which files exist outside.
+            return Refused(text, L"no such file inside the folder pictures are read from");
+        }
+        Result<std::string> bytes = platform::ReadWholeFile(access.files, *inside, access.maxBytes);
         if (!bytes)
-            return InContext(std::move(bytes).error(),
-                             L"Unsupported picture source: could not read " + platform::WideFromPath(file));
+        {
+            if (bytes.error().kind == ErrorKind::OutOfMemory)
+                return std::move(bytes).error();
+            return Refused(text, bytes.error().message);
+        }
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-        return DecodePictureBytes(std::span<const std::uint8_t>(data, bytes->size()), MediaTypeOfFile(file), settings);
+        return DecodePictureBytes(std::span<const std::uint8_t>(data, bytes->size()), MediaTypeOfFile(*inside), settings);
     }
 }

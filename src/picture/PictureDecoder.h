@@ -10,6 +10,8 @@
 
 #include <HtmlToIp/Types.h>
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -37,11 +39,32 @@ namespace HtmlToIp::detail
     // and a byte-order mark allowed).
     Result<std::vector<std::uint8_t>> DecodePictureText(std::wstring_view source, const PictureSettings& settings);
 
+    // The picture of an svg element of an HTML document's DOM, written out
+    // as XML (so entities are characters and void elements well-formed).
+    Result<std::vector<std::uint8_t>> DecodeInlineSvg(const pugi::xml_node& svg, const PictureSettings& settings);
+
+    // The largest picture file read; a larger one is refused unread.
+    inline constexpr std::uint64_t kMaxPictureFileBytes = 64ull << 20;
+
+    // Where picture files may come from: regular files inside allowedFolder
+    // (checked on their real paths, so no "../" or symbolic link leads out),
+    // at most maxBytes long.
+    struct PictureFileAccess
+    {
+        platform::FileSystem& files;
+        std::filesystem::path baseDirectory; // relative sources are resolved against it
+        std::filesystem::path allowedFolder;
+        std::uint64_t maxBytes = kMaxPictureFileBytes;
+    };
+
     // The picture an img element's src names: a data URL, or a picture file
-    // (a path relative to baseDirectory, or a file: URL), whose media type
-    // its extension gives. Other URLs are Unsupported; a file that cannot be
-    // read gives its file-system error.
-    Result<std::vector<std::uint8_t>> LoadPictureSource(std::wstring_view source,
-                                                        const std::filesystem::path& baseDirectory,
-                                                        platform::FileSystem& files, const PictureSettings& settings);
+    // (a path, or a file: URL naming a file on this machine), whose media
+    // type its extension gives. A file outside the allowed folder, a FIFO or
+    // device, a file over the size limit and any other URL (pictures are
+    // never fetched from the network) are refused: ErrorKind::Unsupported,
+    // whose message begins with kRefusedPicturePrefix and names the source.
+    Result<std::vector<std::uint8_t>> LoadPictureSource(std::wstring_view source, const PictureFileAccess& access,
+                                                        const PictureSettings& settings);
+
+    inline constexpr std::wstring_view kRefusedPicturePrefix = L"Picture refused: ";
 }

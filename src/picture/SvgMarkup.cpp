@@ -141,6 +141,16 @@ namespace HtmlToIp::detail
         return Prepare(document, mappings);
     }
 
+    Result<std::string> PrepareSvgElement(const pugi::xml_node& svg, const UnitMappings& mappings)
+    {
+        pugi::xml_document document;
+        if (svg.type() != pugi::node_element)
+            return NotSvg();
+        if (!document.append_copy(svg))
+            return Error::OutOfMemory(); // pugixml reports it by a null node
+        return Prepare(document, mappings);
+    }
+
     Result<std::string> PrepareSvgMarkup(std::span<const std::uint8_t> bytes, const UnitMappings& mappings)
     {
         pugi::xml_document document;

@@ -9,6 +9,8 @@
 
 #include <HtmlToIp/Types.h>
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,6 +24,13 @@ namespace HtmlToIp::detail
     // ErrorKind::Malformed when the markup is not well-formed XML or its root
     // is not an svg element; OutOfMemory when pugixml could not allocate.
     Result<std::string> PrepareSvgMarkup(std::wstring_view markup, const UnitMappings& mappings);
+
+    // The same for an svg element of a DOM (an HTML document's inline svg),
+    // copied and written out as XML: text and attribute values are escaped
+    // as XML needs, so characters such as U+00A0 stay characters, and
+    // elements without content (an HTML br inside foreignObject) are
+    // written self-closed.
+    Result<std::string> PrepareSvgElement(const pugi::xml_node& svg, const UnitMappings& mappings);
 
     // The same for encoded bytes (UTF-8 unless a byte-order mark or the XML
     // declaration says otherwise).

@@ -1,8 +1,11 @@
 #pragma once
-// Renders SVG to PNG with librsvg and cairo. The SVG is loaded without a base
-// location, so it can reach no file or network resource (data: URLs inside it
-// still work). The picture's pixel size is bounded so that a hostile width or
-// height cannot exhaust memory.
+// Renders SVG to PNG. The renderer is chosen when the library is built
+// (HTMLTOIP_SVG_RENDERER): librsvg with cairo wherever they are found, or none
+// (no librsvg for the target, as for Windows from Debian's MinGW-w64), in which
+// case every SVG picture is refused with kNoSvgRendererMessage.
+// librsvg loads the SVG without a base location, so it can reach no file or
+// network resource (data: URLs inside it still work). The picture's pixel
+// size is bounded so that a hostile width or height cannot exhaust memory.
 
 #include "common/Result.h"
 
@@ -35,8 +38,18 @@ namespace HtmlToIp::detail
     // nullopt when either side is not a positive finite number.
     std::optional<PixelSize> FitRenderSize(double width, double height);
 
+    // What a picture's errorMessage says in a build without an SVG renderer.
+    // Unlike other Error messages it says "Error" itself: it reaches callers
+    // verbatim as the picture's errorMessage, and must read as an error there.
+    inline constexpr std::wstring_view kNoSvgRendererMessage =
+        L"Error: this build of HtmlToIp cannot render SVG pictures (it was built without an SVG renderer)";
+
+    // Whether this build renders SVG at all.
+    bool SvgRendererAvailable();
+
     // PNG bytes; ErrorKind::Malformed when the SVG cannot be loaded or
-    // rendered, OutOfMemory when cairo ran out of it. dpi converts physical
-    // units (mm, in, pt) to pixels.
+    // rendered, OutOfMemory when cairo ran out of it, Unsupported (with
+    // kNoSvgRendererMessage) in a build without a renderer. dpi converts
+    // physical units (mm, in, pt) to pixels.
     Result<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi);
 }

@@ -10,8 +10,8 @@
 
 namespace HtmlToIp::detail::platform
 {
-    // Decodes bytes in the charset named charsetName (a label such as
-    // "windows-1250" or "ISO-8859-2", any letter case). Byte sequences that
+    // Decodes bytes in the charset named charsetName (an encoding's name as
+    // browsers write it, lower case: "windows-1250", "iso-8859-2", "gbk"). Byte sequences that
     // are invalid in that charset become U+FFFD. ErrorKind::Unsupported when
     // the system does not know the charset. Never throws but std::bad_alloc.
     Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName);

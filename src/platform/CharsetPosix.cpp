@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace HtmlToIp::detail::platform
 {
@@ -35,11 +36,26 @@ namespace HtmlToIp::detail::platform
         };
 
         constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+        // iconv's names for the encodings whose browser names it spells
+        // otherwise, or that browsers decode as a superset.
+        std::string IconvName(std::string_view charsetName)
+        {
+            static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+                {"big5", "BIG5-HKSCS"},    {"euc-kr", "CP949"},          {"gbk", "GB18030"},
+                {"iso-8859-8-i", "ISO-8859-8"}, {"shift_jis", "CP932"}, {"windows-874", "CP874"},
+                {"x-mac-cyrillic", "MAC-CYRILLIC"},
+            };
+            for (const auto& [browser, iconv] : kNames)
+                if (charsetName == browser)
+                    return std::string(iconv);
+            return std::string(charsetName);
+        }
     }
 
     Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
     {
-        const std::string name(charsetName);
+        const std::string name = IconvName(charsetName);
         IconvHandle converter("UTF-8", name.c_str());
         if (!converter.valid())
             return Error{ErrorKind::Unsupported, L"Unknown charset " + FromUtf8(name), {}};

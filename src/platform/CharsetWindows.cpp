@@ -33,7 +33,8 @@ namespace HtmlToIp::detail::platform
             {"koi8-u", 21866},      {"shift_jis", 932},     {"euc-jp", 20932},
             {"iso-2022-jp", 50220}, {"gbk", 936},           {"gb18030", 54936},
             {"big5", 950},          {"euc-kr", 949},        {"ibm866", 866},
-            {"macintosh", 10000},   {"windows-874", 874},
+            {"macintosh", 10000},   {"windows-874", 874},   {"iso-8859-8-i", 38598},
+            {"x-mac-cyrillic", 10007},
         };
 
         std::optional<UINT> CodePageFor(std::string_view label)
@@ -44,6 +45,23 @@ namespace HtmlToIp::detail::platform
                     return entry.codePage;
             return std::nullopt;
         }
+
+        std::optional<std::wstring> Convert(UINT codePage, DWORD flags, std::string_view bytes)
+        {
+            const int size = static_cast<int>(bytes.size());
+            const int length = ::MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+            if (length <= 0)
+                return std::nullopt;
+            std::wstring text(static_cast<std::size_t>(length), L'\0');
+            ::MultiByteToWideChar(codePage, flags, bytes.data(), size, text.data(), length);
+            return text;
+        }
+
+        // Code pages that refuse MB_ERR_INVALID_CHARS (the stateful ISO-2022 family).
+        bool TakesNoFlags(UINT codePage) { return codePage >= 50220 && codePage <= 50229; }
+
+        // The longest character of the code pages above, in bytes (GB 18030).
+        constexpr std::size_t kMaxCharacterBytes = 4;
     }
 
     Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
@@ -53,13 +71,38 @@ namespace HtmlToIp::detail::platform
             return Error{ErrorKind::Unsupported, L"Unknown charset " + FromUtf8(charsetName), {}};
         if (bytes.empty())
             return std::wstring();
-        // Without MB_ERR_INVALID_CHARS invalid bytes map to the code page's
-        // default character; U+FFFD for DBCS pages, which is what we want.
-        const int length = ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        if (length <= 0)
+        if (TakesNoFlags(*codePage))
+        {
+            if (auto text = Convert(*codePage, 0, bytes))
+                return std::move(*text);
             return Error{ErrorKind::Malformed, L"Text in charset " + FromUtf8(charsetName) + L" could not be decoded", {}};
-        std::wstring text(static_cast<std::size_t>(length), L'\0');
-        ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
+        }
+        if (auto text = Convert(*codePage, MB_ERR_INVALID_CHARS, bytes))
+            return std::move(*text);
+        // Invalid bytes: without the flag, Windows would give the code page's
+        // default character and may swallow the byte after an incomplete lead
+        // byte. Read character by character instead, so that each byte that
+        // starts no character becomes U+FFFD and the next one is read again,
+        // as browsers decode.
+        std::wstring text;
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            std::size_t length = 1;
+            std::optional<std::wstring> character;
+            for (; length <= kMaxCharacterBytes && at + length <= bytes.size(); ++length)
+                if ((character = Convert(*codePage, MB_ERR_INVALID_CHARS, bytes.substr(at, length))))
+                    break;
+            if (character)
+            {
+                text += *character;
+                at += length;
+            }
+            else
+            {
+                text += L'\uFFFD';
+                ++at;
+            }
+        }
         return text;
     }
 }

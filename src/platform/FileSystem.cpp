@@ -5,6 +5,7 @@
 #include "common/Unicode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 namespace HtmlToIp::detail::platform
@@ -86,7 +87,12 @@ namespace HtmlToIp::detail::platform
         return files.SyncDirectory(path.parent_path());
     }
 
-    Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path)
+    Error NotARegularFile()
+    {
+        return Error{ErrorKind::Unsupported, L"Not a regular file (a pipe, a device or a socket)", {}};
+    }
+
+    Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path, std::uint64_t maxBytes)
     {
         auto file = files.Open(path, OpenMode::ReadOnly);
         if (!file)
@@ -94,6 +100,11 @@ namespace HtmlToIp::detail::platform
         const Result<std::uint64_t> size = (*file)->Size();
         if (!size)
             return size.error();
+        if (*size > maxBytes)
+            return Error{ErrorKind::Unsupported,
+                         L"The file holds " + std::to_wstring(*size) + L" bytes, more than the limit of " +
+                             std::to_wstring(maxBytes) + L" bytes",
+                         {}};
         std::string bytes(static_cast<std::size_t>(*size), '\0');
         const Result<std::size_t> got = (*file)->ReadAt(0, bytes);
         if (!got)

@@ -65,9 +65,11 @@ namespace HtmlToIp::detail::platform
     public:
         virtual ~FileSystem() = default;
 
-        // ErrorKind::NotFound when a file that must exist does not,
-        // AlreadyExists for CreateExclusive on a taken path, InvalidArgument
-        // for a directory.
+        // Opens regular files only, and never blocks doing so (a FIFO is
+        // refused at once). ErrorKind::NotFound when a file that must exist
+        // does not, AlreadyExists for CreateExclusive on a taken path,
+        // InvalidArgument for a directory, Unsupported for anything else that
+        // is not a regular file (a FIFO, a device, a socket).
         virtual Result<std::unique_ptr<OpenFile>> Open(const std::filesystem::path& path, OpenMode mode) = 0;
         // Identity of the file at path; NotFound when there is none.
         virtual Result<FileIdentity> IdentityOf(const std::filesystem::path& path) = 0;
@@ -93,8 +95,13 @@ namespace HtmlToIp::detail::platform
     // leave it behind, and the next writer removes it.
     std::filesystem::path AtomicTempPathFor(const std::filesystem::path& path);
 
-    // A whole file's bytes.
-    Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path);
+    // A whole file's bytes. A file larger than maxBytes is not read:
+    // ErrorKind::Unsupported, with a message that gives both sizes.
+    Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path,
+                                      std::uint64_t maxBytes = UINT64_MAX);
+
+    // The error for a path that names a FIFO, a device or a socket.
+    Error NotARegularFile();
 
     // For implementations of OpenFile::LockExclusive: calls tryLock, which
     // is true when it took the lock and false when another holder has it,

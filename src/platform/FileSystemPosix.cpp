@@ -132,6 +132,10 @@ namespace HtmlToIp::detail::platform
                 case OpenMode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
                 case OpenMode::CreateExclusive: flags |= O_RDWR | O_CREAT | O_EXCL; break;
                 }
+                // Non-blocking, so that opening a FIFO returns at once instead
+                // of waiting for a writer; anything but a regular file is then
+                // refused, and the flag cleared for ordinary blocking I/O.
+                flags |= O_NONBLOCK;
                 int fd;
                 do
                     fd = ::open(path.c_str(), flags, 0666);
@@ -139,10 +143,23 @@ namespace HtmlToIp::detail::platform
                 if (fd < 0)
                     return LastError();
                 struct stat st{};
-                if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+                if (::fstat(fd, &st) != 0)
+                {
+                    Error error = LastError();
+                    ::close(fd);
+                    return error;
+                }
+                if (!S_ISREG(st.st_mode))
                 {
                     ::close(fd);
-                    return SystemError(std::make_error_code(std::errc::is_a_directory));
+                    return S_ISDIR(st.st_mode) ? SystemError(std::make_error_code(std::errc::is_a_directory))
+                                               : NotARegularFile();
+                }
+                if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+                {
+                    Error error = LastError();
+                    ::close(fd);
+                    return error;
                 }
                 return std::unique_ptr<OpenFile>(std::make_unique<PosixFile>(path, fd));
             }

@@ -137,6 +137,12 @@ namespace HtmlToIp::detail::platform
                                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (h == INVALID_HANDLE_VALUE)
                     return LastError();
+                // Pipes, consoles and devices are refused: reading one could block for ever.
+                if (::GetFileType(h) != FILE_TYPE_DISK)
+                {
+                    ::CloseHandle(h);
+                    return NotARegularFile();
+                }
                 return std::unique_ptr<OpenFile>(std::make_unique<WindowsFile>(path, h));
             }
 

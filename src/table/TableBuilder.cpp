@@ -57,8 +57,20 @@ namespace HtmlToIp::detail
         // Lays the rows of one group on a grid: a cell spanning several
         // columns or rows leaves empty strings at the positions it covers
         // (rowspan="0" covers the rest of the group).
-        void ExpandGroup(const RowGroup& group, const ElementPresenter& presenter, std::vector<std::vector<std::wstring>>& out)
+        void ExpandGroup(const RowGroup& group, const ElementPresenter& presenter, SpanCellBudget& budget,
+                         std::vector<std::vector<std::wstring>>& out)
         {
+            // Takes n span cells from the budget; false (and capped) when it has not that many.
+            auto spend = [&](std::size_t n) {
+                if (n > budget.left)
+                {
+                    budget.capped = true;
+                    budget.left = 0;
+                    return false;
+                }
+                budget.left -= n;
+                return true;
+            };
             // coveredThrough[c]: the last row index of the group that a cell
             // from an earlier row covers in column c.
             std::vector<std::size_t> coveredThrough;
@@ -74,10 +86,15 @@ namespace HtmlToIp::detail
                 {
                     if (!IsElement(cell, L"td") && !IsElement(cell, L"th"))
                         continue;
-                    for (; isCovered(column); ++column)
+                    for (; isCovered(column) && spend(1); ++column)
                         cells.emplace_back();
-                    const auto colspan = static_cast<std::size_t>(SpanAttribute(cell, L"colspan", 1, 1, kMaxColspan));
-                    const long rowspan = SpanAttribute(cell, L"rowspan", 1, 0, kMaxRowspan);
+                    auto colspan = static_cast<std::size_t>(SpanAttribute(cell, L"colspan", 1, 1, kMaxColspan));
+                    long rowspan = SpanAttribute(cell, L"rowspan", 1, 0, kMaxRowspan);
+                    if (budget.capped || !spend(colspan - 1))
+                    {
+                        colspan = 1;
+                        rowspan = 1;
+                    }
                     cells.push_back(RenderParagraphText(cell, presenter));
                     cells.resize(cells.size() + colspan - 1);
                     if (rowspan != 1)
@@ -95,7 +112,7 @@ namespace HtmlToIp::detail
                 std::size_t end = coveredThrough.size();
                 while (end > column && !isCovered(end - 1))
                     --end;
-                for (; column < end; ++column)
+                for (; column < end && spend(1); ++column)
                     cells.emplace_back();
                 out.push_back(std::move(cells));
             }
@@ -133,11 +150,14 @@ namespace HtmlToIp::detail
         return BuildTable(tableElement, ElementPresenter(css));
     }
 
-    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter)
+    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter, SpanCellBudget* shared)
     {
         IpTable table;
         if (!IsElement(tableElement, L"table"))
             return table;
+        SpanCellBudget budget;
+        if (shared)
+            budget.left = std::min(shared->left, kMaxTableCells);
         table.html = SerializeOuterHtml(tableElement);
 
         bool haveCaption = false;
@@ -184,12 +204,12 @@ namespace HtmlToIp::detail
         }
 
         std::vector<std::vector<std::wstring>> headRows;
-        ExpandGroup(head, presenter, headRows);
+        ExpandGroup(head, presenter, budget, headRows);
         std::vector<std::vector<std::wstring>> bodyRows;
         for (const RowGroup& body : bodies)
-            ExpandGroup(body, presenter, bodyRows);
+            ExpandGroup(body, presenter, budget, bodyRows);
         std::vector<std::vector<std::wstring>> footRows;
-        ExpandGroup(foot, presenter, footRows);
+        ExpandGroup(foot, presenter, budget, footRows);
 
         if (!headRows.empty())
         {
@@ -200,6 +220,12 @@ namespace HtmlToIp::detail
         {
             table.header = JoinHeader(bodyRows.front());
             bodyRows.erase(bodyRows.begin());
+        }
+
+        if (shared)
+        {
+            shared->left -= std::min(shared->left, kMaxTableCells) - budget.left;
+            shared->capped = shared->capped || budget.capped;
         }
 
         table.rows.reserve(headRows.size() + bodyRows.size() + footRows.size());

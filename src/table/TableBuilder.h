@@ -12,16 +12,38 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+
 namespace HtmlToIp::detail
 {
     class ElementPresenter;
 
+    // The most empty cells that colspan and rowspan may add to one table.
+    // Spans cost a cell per covered position, so a few bytes of markup could
+    // otherwise ask for millions of cells.
+    inline constexpr std::size_t kMaxTableCells = 100'000;
+    // The same for all tables of one document together.
+    inline constexpr std::size_t kMaxDocumentSpanCells = 1'000'000;
+
+    // How many span cells a build may still add; capped turns true when a
+    // span was not expanded for want of them. The table's own cells (and
+    // their text) are always kept: past the cap a cell spans one position.
+    struct SpanCellBudget
+    {
+        std::size_t left = kMaxTableCells;
+        bool capped = false;
+    };
+
     // tableElement should be a <table> element; any other node (or a null
     // one) gives a default IpTable. css may be null. Linear in the table's
-    // size (plus the cells that its spans cover). Never throws but std::bad_alloc.
+    // size (plus the cells that its spans cover, at most kMaxTableCells).
+    // Never throws but std::bad_alloc.
     IpTable BuildTable(const pugi::xml_node& tableElement, const StyleRules* css = nullptr);
 
     // The same with a presenter made once (css/ElementPresentation.h), for
-    // callers that build many tables with one style sheet.
-    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter);
+    // callers that build many tables with one style sheet; budget, when
+    // given, is shared with other tables (no more than kMaxTableCells of it
+    // is spent on this one) and learns whether spans were capped.
+    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
+                       SpanCellBudget* budget = nullptr);
 }

@@ -7,7 +7,6 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
-#include "html/HtmlSerializer.h"
 #include "latex/LatexFormula.h"
 #include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
@@ -86,11 +85,16 @@ namespace HtmlToIp::detail
                     return Role::Inline;
                 if (node.type() != pugi::node_element)
                     return Role::Skip;
-                const ElementKind kind = TraitsOf(node.name()).kind;
+                const ElementTraits traits = TraitsOf(node.name());
+                const ElementKind kind = traits.kind;
                 if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
                     ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none")
+                {
+                    if (traits.omittedWithWarning)
+                        NoteOmitted(node.name());
                     return Role::Skip;
-                if (HasClass(node, L"latex"))
+                }
+                if (HasClass(node, L"latex") || (kind == ElementKind::Math && TexAnnotationOf(node)))
                     return Role::Formula;
                 switch (kind)
                 {
@@ -103,8 +107,30 @@ namespace HtmlToIp::detail
                 case ElementKind::Paragraph: return Role::Paragraph;
                 case ElementKind::Container:
                 case ElementKind::TablePart: return Role::Container;
-                default: return Role::Inline; // MathML among them: the text renderer drops it
+                default: return Role::Inline; // MathML without TeX among them: its text shows
                 }
+            }
+
+            // The TeX a MathML formula carries beside its presentation
+            // (<annotation encoding="application/x-tex">), if any.
+            static pugi::xml_node TexAnnotationOf(const pugi::xml_node& math)
+            {
+                return math.find_node([](const pugi::xml_node& n) {
+                    return EqualsAsciiNoCase(n.name(), L"annotation") &&
+                           EqualsAsciiNoCase(TrimHtmlWhitespace(std::wstring_view(n.attribute(L"encoding").value())),
+                                             L"application/x-tex");
+                });
+            }
+
+            // Names an element whose content the document leaves out, once.
+            void NoteOmitted(const wchar_t* name) const
+            {
+                if (!context.report)
+                    return;
+                auto& names = context.report->omittedElements;
+                const std::wstring lower = ToAsciiLower(name);
+                if (std::find(names.begin(), names.end(), lower) == names.end())
+                    names.push_back(lower);
             }
 
             // Pictures and formulas inside an inline subtree (not descending into them).
@@ -202,7 +228,9 @@ namespace HtmlToIp::detail
 
             void EmitFormula(const pugi::xml_node& node)
             {
-                records.push_back(ParseLatexFormula(RenderPlainText(node, nullptr)));
+                const pugi::xml_node tex =
+                    TraitsOf(node.name()).kind == ElementKind::Math ? TexAnnotationOf(node) : pugi::xml_node();
+                records.push_back(ParseLatexFormula(tex ? std::wstring(tex.text().get()) : RenderPlainText(node, nullptr)));
             }
 
             void EmitPicture(const pugi::xml_node& node)
@@ -213,16 +241,23 @@ namespace HtmlToIp::detail
                 IpPicture picture;
                 const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg");
                 Result<std::vector<std::uint8_t>> loaded =
-                    inlineSvg ? DecodePictureText(SerializeOuterHtml(node), settings)
-                              : LoadPictureSource(node.attribute(L"src").value(), context.baseDirectory,
-                                                  context.files ? *context.files : platform::SystemFileSystem(),
+                    inlineSvg ? DecodeInlineSvg(node, settings)
+                              : LoadPictureSource(node.attribute(L"src").value(),
+                                                  PictureFileAccess{context.files ? *context.files
+                                                                                  : platform::SystemFileSystem(),
+                                                                    context.baseDirectory, context.allowedFolder},
                                                   settings);
                 if (loaded)
                     picture.source = std::move(*loaded);
                 else if (loaded.error().kind == ErrorKind::OutOfMemory)
                     failure = std::move(loaded).error();
                 else
+                {
                     picture.errorMessage = std::move(loaded).error().message;
+                    if (context.report)
+                        ++(picture.errorMessage.starts_with(kRefusedPicturePrefix) ? context.report->refusedPictures
+                                                                                   : context.report->failedPictures);
+                }
                 if (!inlineSvg)
                     for (const wchar_t* attribute : {L"alt", L"title"})
                         if (const std::wstring_view title = node.attribute(attribute).value(); !title.empty())
@@ -231,6 +266,16 @@ namespace HtmlToIp::detail
                             break;
                         }
                 records.push_back(std::move(picture));
+            }
+
+            // Tables share one document-wide budget of cells made by spans.
+            IpTable Table(const pugi::xml_node& node)
+            {
+                spanBudget.capped = false;
+                IpTable table = BuildTable(node, presenter, &spanBudget);
+                if (spanBudget.capped && context.report)
+                    ++context.report->cappedTables;
+                return table;
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -350,7 +395,7 @@ namespace HtmlToIp::detail
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            records.push_back(BuildTable(special, presenter));
+                            records.push_back(Table(special));
                         else
                             EmitSpecial(special);
                     }
@@ -372,7 +417,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: records.push_back(BuildTable(child, presenter)); break;
+                case Role::Table: records.push_back(Table(child)); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
@@ -433,6 +478,7 @@ namespace HtmlToIp::detail
             std::vector<ContentRecord> records;
             std::vector<pugi::xml_node> pending;
             std::optional<Error> failure; // the walk stops at the first
+            SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
     }
 

@@ -19,6 +19,7 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -32,9 +33,24 @@ namespace HtmlToIp::detail
         // Display units of the quantities in SVG pictures.
         const UnitMappings* unitMappings = nullptr;
         double pictureDpi = 96.0;
-        // Picture files are read through this, relative ones from baseDirectory.
+        // Picture files are read through this, relative ones from
+        // baseDirectory, and only from inside allowedFolder.
         platform::FileSystem* files = nullptr;
         std::filesystem::path baseDirectory;
+        std::filesystem::path allowedFolder;
+        // Learns what the walk left out or cut short, when given.
+        struct WalkReport* report = nullptr;
+    };
+
+    // What a walk could not keep as it was, for the converter's warnings.
+    struct WalkReport
+    {
+        std::size_t refusedPictures = 0; // picture files the local-resource rule refused
+        std::size_t failedPictures = 0;  // other pictures that could not be loaded
+        std::size_t cappedTables = 0;    // tables whose spans were not expanded (kMaxTableCells)
+        // Names of elements whose content has no IP form and was left out
+        // (video, iframe, form controls ...), each once, in document order.
+        std::vector<std::wstring> omittedElements;
     };
 
     // A picture that cannot be loaded becomes an IpPicture with its

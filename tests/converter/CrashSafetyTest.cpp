@@ -1,18 +1,17 @@
 // A crash at any instant leaves the old or the new document, and concurrent
 // writers never corrupt it. Crashes are modelled two ways: a file system that
 // stops a change at each file operation in turn (also half way through a
-// write), and child processes killed mid-stream.
+// write), and writer processes (store_writer) killed mid-stream.
 #include "FaultInjectingFileSystem.h"
+#include "Platform.h"
 #include "StoreTestSupport.h"
 #include "TempDirectory.h"
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <thread>
 
 using namespace store_test;
 using fault_injection::FaultAction;
@@ -134,14 +133,23 @@ TEST(CrashSafety, AFaultWhileCreatingTheDocumentNeverLeavesAnUnreadableOne)
 
 namespace
 {
-    // Appends "<tag><i>" for i = 0, 1, ... up to count (forever when count < 0),
-    // then leaves the process without running any destructor.
-    [[noreturn]] void AppendInChild(const fs::path& ip, const std::string& tag, int count)
+    // Starts store_writer appending "<tag><i>" for i = 0, 1, ... up to count
+    // (forever when count < 0); the child's id, or 0 with a test failure.
+    long StartWriter(const fs::path& ip, const std::string& tag, int count)
     {
-        for (int i = 0; count < 0 || i < count; ++i)
-            if (!Append(ip, FromUtf8(tag + std::to_string(i))))
-                _exit(2);
-        _exit(0);
+        std::string error;
+        const std::string directory = ip.parent_path().string();
+        const long child =
+            utb::StartChild(STORE_WRITER_PATH, {ip.string(), tag, std::to_string(count)}, directory, directory, error);
+        EXPECT_GT(child, 0) << error;
+        return child > 0 ? child : 0;
+    }
+
+    std::uintmax_t SizeOf(const fs::path& path)
+    {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        return ec ? 0 : size;
     }
 }
 
@@ -152,14 +160,17 @@ TEST(CrashSafety, KillingAWriterProcessAtRandomPointsLosesNoCommittedSection)
     for (int round = 0; round < 6; ++round)
     {
         const std::size_t before = fs::exists(ip) ? SectionTexts(ip).size() : 0;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-            AppendInChild(ip, "r" + std::to_string(round) + "-", -1);
-        ::usleep(static_cast<useconds_t>(20000 + 13000 * round));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const std::uintmax_t sizeBefore = SizeOf(ip);
+        const long child = StartWriter(ip, "r" + std::to_string(round) + "-", -1);
+        ASSERT_NE(child, 0);
+        // Once the writer is under way (starting a process may take longer
+        // than the delays below), let it go on for a while, then kill it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (SizeOf(ip) == sizeBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(20000 + 13000 * round));
+        utb::KillChild(child);
+        utb::WaitForChild(child);
 
         // Whatever the kill interrupted, the document holds the sections that
         // were committed, in order, without gaps.
@@ -179,20 +190,16 @@ TEST(CrashSafety, ConcurrentWriterProcessesNeverCorruptTheDocument)
     const fs::path ip = dir / "doc.ip";
     constexpr int kWriters = 4;
     constexpr int kSectionsEach = 15;
-    std::vector<pid_t> children;
+    std::vector<long> children;
     for (int w = 0; w < kWriters; ++w)
+        children.push_back(StartWriter(ip, "w" + std::to_string(w) + "-", kSectionsEach));
+    for (long child : children)
     {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
         if (child == 0)
-            AppendInChild(ip, "w" + std::to_string(w) + "-", kSectionsEach);
-        children.push_back(child);
-    }
-    for (pid_t child : children)
-    {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            continue;
+        const utb::ChildOutcome outcome = utb::WaitForChild(child);
+        EXPECT_EQ(outcome.kind, utb::ChildOutcome::Kind::Exited) << outcome.detail;
+        EXPECT_EQ(outcome.code, 0);
     }
     const auto texts = SectionTexts(ip);
     ASSERT_EQ(texts.size(), static_cast<std::size_t>(kWriters * kSectionsEach));

@@ -1,5 +1,8 @@
 // The converter from HTML files to IP documents, read back with the reader.
 #include <HtmlToIp/HtmlToIpConverter.h>
+#include <HtmlToIp/LatexEquationParser.h>
+#include <HtmlToIp/TableParser.h>
+#include <HtmlToIp/TextParser.h>
 
 #include "StoreTestSupport.h"
 #include "TempDirectory.h"
@@ -414,4 +417,70 @@ TEST(HtmlToIpConverter, MovingTakesTheConverterOverAndLeavesTheSourceReportingEr
     EXPECT_EQ(assigned.Convert((dir / "page.html").wstring(), (dir / "a.ip").wstring()), L"");
     EXPECT_TRUE(IsError(moved.Convert((dir / "page.html").wstring(), (dir / "c.ip").wstring())));
     ASSERT_EQ(ReadSections(dir / "a.ip").size(), 2u);
+}
+
+// Characters outside the Basic Multilingual Plane are surrogate pairs where
+// wchar_t has 16 bits (Windows): every path into the document and back must
+// keep each pair whole, in file names as in text.
+namespace
+{
+    const std::wstring kGrinning = L"\U0001F600";
+    const std::wstring kDoubleStruckA = L"\U0001D538";
+    const std::wstring kCzechFlag = L"\U0001F1E8\U0001F1FF";
+}
+
+TEST(SurrogatePairs, SurviveTheConverterIntoTheDocumentAndBack)
+{
+    if constexpr (sizeof(wchar_t) == 2)
+    {
+        ASSERT_EQ(kGrinning.size(), 2u) << "a surrogate pair";
+    }
+    TempDirectory dir;
+    using HtmlToIp::detail::platform::PathFromWide;
+    using HtmlToIp::detail::platform::WideFromPath;
+    const fs::path html = dir / PathFromWide(L"page " + kGrinning + L".html");
+    const std::string grinning = ToUtf8(kGrinning), letter = ToUtf8(kDoubleStruckA), flag = ToUtf8(kCzechFlag);
+    WriteText(html, "<h1>Title " + grinning + "</h1>"
+                    "<p>Text <b>" + letter + "</b> " + flag + "</p>"
+                    "<ul><li>" + grinning + grinning + "</li></ul>"
+                    "<table><tr><th>" + flag + "</th></tr><tr><td>" + letter + "</td></tr></table>"
+                    "<p><span class=\"latex\">x_" + letter + " = 1</span></p>"
+                    "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\" alt=\"" +
+                    grinning + "\"/>");
+    const fs::path ip = dir / PathFromWide(kCzechFlag + L".ip");
+
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    ASSERT_EQ(converter.Convert(WideFromPath(html), WideFromPath(ip)), L"");
+    ASSERT_TRUE(fs::exists(ip));
+    const auto sections = ReadSections(ip);
+    ASSERT_EQ(sections.size(), 1u);
+    const auto& records = sections[0].records;
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(Plain(std::get<HeadingRecord>(records[0]).text), L"Title " + kGrinning);
+    EXPECT_EQ(Plain(std::get<ParagraphRecord>(records[1]).paragraph.text), L"Text " + kDoubleStruckA + L" " + kCzechFlag);
+    EXPECT_EQ(Plain(std::get<ListItemRecord>(records[2]).text), kGrinning + kGrinning);
+    const auto& table = std::get<IpTable>(records[3]);
+    EXPECT_NE(table.header.find(kCzechFlag), std::wstring::npos) << ToUtf8(table.header);
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], std::vector<std::wstring>{kDoubleStruckA});
+    EXPECT_EQ(std::get<IpLatexFormula>(records[4]).formula, L"x_" + kDoubleStruckA + L" = 1");
+    EXPECT_EQ(std::get<IpPicture>(records[5]).title, kGrinning);
+}
+
+TEST(SurrogatePairs, SurviveTheParsers)
+{
+    const std::wstring text = HtmlToIp::TextParser(nullptr).Parse(L"<p>a " + kGrinning + L" <i>" + kCzechFlag + L"</i></p>").text;
+    EXPECT_EQ(Plain(text), L"a " + kGrinning + L" " + kCzechFlag);
+
+    const HtmlToIp::IpTable table = HtmlToIp::TableParser(nullptr).Parse(
+        L"<table><tr><td>" + kDoubleStruckA + L"</td><td>" + kGrinning + kCzechFlag + L"</td></tr></table>");
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], (std::vector<std::wstring>{kDoubleStruckA, kGrinning + kCzechFlag}));
+
+    EXPECT_EQ(HtmlToIp::LatexEquationParser().Parse(L"E = " + kDoubleStruckA + L"^2").formula,
+              L"E = " + kDoubleStruckA + L"^2");
+
+    // A surrogate without its partner is no character: it becomes U+FFFD.
+    const std::wstring lone = {L'a', static_cast<wchar_t>(0xD83D), L'b'};
+    EXPECT_EQ(Plain(HtmlToIp::TextParser(nullptr).Parse(L"<p>" + lone + L"</p>").text), L"a\uFFFDb");
 }

@@ -3,6 +3,7 @@
 #include <HtmlToIp/CssParser.h>
 
 #include "common/Unicode.h"
+#include "platform/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,16 @@ namespace
         }
         void TearDown() override { fs::remove_all(directory_); }
 
-        // A wide path under the scratch directory; its bytes on disk are UTF-8.
+        // A wide path under the scratch directory, as the library takes paths.
         std::wstring PathOf(std::wstring_view name) const
         {
-            return HtmlToIp::detail::FromUtf8(directory_.string()) + L"/" + std::wstring(name);
+            return HtmlToIp::detail::platform::WideFromPath(directory_) + L"/" + std::wstring(name);
         }
 
         std::wstring Write(std::wstring_view name, std::string_view bytes) const
         {
             const std::wstring path = PathOf(name);
-            std::ofstream out(fs::path(HtmlToIp::detail::ToUtf8(path)), std::ios::binary);
+            std::ofstream out(HtmlToIp::detail::platform::PathFromWide(path), std::ios::binary);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             return path;
         }

@@ -1,5 +1,6 @@
 // Bytes of a document in its declared or marked encoding become Unicode.
 #include "common/Unicode.h"
+#include "html/EncodingLabels.h"
 #include "html/EncodingSniffer.h"
 #include "html/HtmlReader.h"
 
@@ -60,18 +61,82 @@ namespace HtmlToIp::detail
                  WideMeta(L"<meta charset=shift_jis>", L"\u3042\uFFFD")},
             };
             for (const auto& c : cases)
-                EXPECT_EQ(FromUtf8(DecodeHtmlBytes(c.bytes)), c.expected) << c.name;
+                EXPECT_EQ(DecodeHtmlBytes(c.bytes), c.expected) << c.name;
+        }
+
+        struct LabelCase
+        {
+            std::string declared;
+            std::string body;         // bytes after the declaration
+            std::wstring expected;    // the body decoded
+            std::wstring warningPart; // empty: no warning
+        };
+
+        // Labels are those of the browsers' table; anything else, and the
+        // labels whose charsets can smuggle markup, fall back with a warning.
+        TEST(DecodeHtmlToUtf8, FollowsTheBrowsersLabelTable)
+        {
+            const LabelCase cases[] = {
+                {"utf-7", "+AGEAYgBj-", L"+AGEAYgBj-", L"\"utf-7\", which is not an encoding label browsers know"},
+                {"utf-32", "a\xC3\xA9", L"a\u00E9", L"\"utf-32\", which is not an encoding label"},
+                {"ucs-2le", "abc", L"abc", L"\"ucs-2le\", which is not an encoding label"},
+                {"x-unknown-Error-label", "abc", L"abc", L"\"x-unknown-error-label\""}, // the prescan lower-cases it
+                {std::string(50, 'x'), "abc", L"abc", L"(a label too long to show)"},
+                {"iso-2022-kr", "\x1B$)Cabc", L"\uFFFD", L"\"iso-2022-kr\", which is never decoded"},
+                {"hz-gb-2312", "~{<:Ky2;S{#,NpJ)l6HK!#~}", L"\uFFFD", L"which is never decoded"},
+                {"utf-16le", "a\xC3\xA9", L"a\u00E9", L""},
+                {"UTF-16BE", "abc", L"abc", L""},
+                {"unicode-1-1-utf-8", "\xC3\xA9", L"\u00E9", L""},
+                {"x-user-defined", "\x80", L"\u20AC", L""},
+                {"iso-8859-1", "\x80\xE9", L"\u20AC\u00E9", L""},
+                {"iso-8859-9", "\xFD", L"\u0131", L""},                 // windows-1254
+                {" Shift_JIS ", "\x82\xA0", L"\u3042", L""},
+                {"gb2312", "\xD6\xD0\xCE\xC4", L"\u4E2D\u6587", L""}, // decoded as GBK
+                {"gb2312", "\xE4\xB8\xAD\xE6\x96\x87", L"\u4E2D\u6587", L"\"gb2312\" but is valid UTF-8"},
+                {"windows-1252", "caf\xC3\xA9", L"caf\u00E9", L"but is valid UTF-8"},
+                {"windows-1252", "plain ASCII", L"plain ASCII", L""},
+                {"iso-8859-8-i", "\xE0", L"\u05D0", L""},
+                {"euc-kr", "\xB0\xA1", L"\uAC00", L""},
+                {"big5", "\xA4\xA4", L"\u4E2D", L""},
+            };
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.declared);
+                const std::string prefix = "<meta charset=\"" + c.declared + "\">";
+                const DecodedHtml decoded = DecodeHtmlToUtf8(prefix + c.body);
+                const std::wstring text = FromUtf8(decoded.utf8);
+                if (c.expected == L"\uFFFD")
+                    EXPECT_EQ(text, L"\uFFFD");
+                else
+                    EXPECT_EQ(text, FromUtf8(prefix) + c.expected);
+                if (c.warningPart.empty())
+                    EXPECT_EQ(decoded.warning, L"");
+                else
+                    EXPECT_NE(decoded.warning.find(c.warningPart), std::wstring::npos) << ToUtf8(decoded.warning);
+                EXPECT_EQ(decoded.warning.find(L"Error"), std::wstring::npos);
+            }
+        }
+
+        TEST(EncodingOfLabel, KnowsEveryLabelOfTheTableAndNothingElse)
+        {
+            EXPECT_EQ(EncodingOfLabel("latin1"), "windows-1252");
+            EXPECT_EQ(EncodingOfLabel(" KOI8 "), "koi8-r");
+            EXPECT_EQ(EncodingOfLabel("csiso2022kr"), "replacement");
+            EXPECT_EQ(EncodingOfLabel("unicodefeff"), "utf-16le");
+            EXPECT_EQ(EncodingOfLabel("x-mac-ukrainian"), "x-mac-cyrillic");
+            for (const char* unknown : {"utf-7", "utf-32", "ucs-4", "latin-1", "", "utf 8"})
+                EXPECT_EQ(EncodingOfLabel(unknown), std::nullopt) << unknown;
         }
 
         TEST(DecodeHtmlBytes, OddLengthUtf16EndsInReplacementCharacter)
         {
-            EXPECT_EQ(FromUtf8(DecodeHtmlBytes(std::string("\xFF\xFEx\0y", 5))), L"x\uFFFD");
+            EXPECT_EQ(DecodeHtmlBytes(std::string("\xFF\xFEx\0y", 5)), L"x\uFFFD");
         }
 
         // UTF-8 goes to the parser in one pass: valid bytes as they are,
         // invalid ones repaired exactly as decoding to wide text and back
         // would repair them.
-        TEST(DecodeHtmlBytes, Utf8InputIsRepairedInOnePassAsWideTextWouldBe)
+        TEST(DecodeHtmlToUtf8, Utf8InputIsRepairedInOnePassAsWideTextWouldBe)
         {
             std::mt19937 random(13);
             // Bytes weighted towards the ones that make and break sequences.
@@ -85,12 +150,13 @@ namespace HtmlToIp::detail
                 if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
                     continue; // a byte-order mark, which decoding drops
                 const std::string expected = ToUtf8(FromUtf8(bytes));
-                EXPECT_EQ(DecodeHtmlBytes(bytes), expected) << testing::PrintToString(bytes);
+                EXPECT_EQ(DecodeHtmlToUtf8(bytes).utf8, expected) << testing::PrintToString(bytes);
+                EXPECT_EQ(ToValidUtf8(std::string(bytes)), expected) << testing::PrintToString(bytes);
                 EXPECT_EQ(IsValidUtf8(bytes), expected == bytes) << testing::PrintToString(bytes);
             }
             // An encoded U+FFFD is valid text, not a repair.
             EXPECT_TRUE(IsValidUtf8("a\xEF\xBF\xBD"));
-            EXPECT_EQ(DecodeHtmlBytes("\xEF\xBB\xBF" "a\xEF\xBF\xBD"), "a\xEF\xBF\xBD");
+            EXPECT_EQ(DecodeHtmlToUtf8("\xEF\xBB\xBF" "a\xEF\xBF\xBD").utf8, "a\xEF\xBF\xBD");
         }
 
         TEST(PrescanMetaCharset, LooksOnlyAtTheFirst1024Bytes)

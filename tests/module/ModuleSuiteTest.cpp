@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <cxxabi.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -61,6 +67,59 @@ namespace
         static utb::DynamicLibrary* library;
         static GetTestSuiteFunction getTestSuite;
     };
+
+#if defined(_WIN32)
+    // The names in a DLL's export table, demangled as "nm -C" prints them.
+    std::set<std::string> ExportedNames(const char* path)
+    {
+        std::set<std::string> names;
+        const HMODULE module = LoadLibraryA(path);
+        if (!module)
+            return names;
+        const auto* base = reinterpret_cast<const unsigned char*>(module);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+        if (directory.Size != 0)
+        {
+            const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+            const auto* nameOffsets = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+            for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+            {
+                const char* name = reinterpret_cast<const char*>(base + nameOffsets[i]);
+                int status = 0;
+                char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+                names.insert(status == 0 && demangled ? demangled : name);
+                std::free(demangled);
+            }
+        }
+        FreeLibrary(module);
+        return names;
+    }
+#else
+    // The defined dynamic symbols of a shared object, demangled.
+    std::set<std::string> ExportedNames(const char* path)
+    {
+        std::set<std::string> names;
+        FILE* pipe = popen(("nm -D -C --defined-only '" + std::string(path) + "'").c_str(), "r");
+        if (!pipe)
+            return names;
+        char line[4096];
+        while (fgets(line, sizeof line, pipe))
+        {
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            // "<address> <type> <name>"; the name may contain blanks.
+            auto first = text.find(' ');
+            auto second = first == std::string::npos ? first : text.find(' ', first + 1);
+            if (second != std::string::npos)
+                names.insert(text.substr(second + 1));
+        }
+        pclose(pipe);
+        return names;
+    }
+#endif
 
     utb::DynamicLibrary* ModuleSuite::library = nullptr;
     GetTestSuiteFunction ModuleSuite::getTestSuite = nullptr;
@@ -129,42 +188,23 @@ TEST_F(ModuleSuite, TestsThatNeedTheFrameworkFailOnceWithoutOne)
 
 TEST_F(ModuleSuite, ExportsTheEntryPointAndTheHeaderDefinedMembersOnly)
 {
-    FILE* pipe = popen("nm -D -C --defined-only '" MODULE_PATH "'", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::string> exported;
-    char line[4096];
-    while (fgets(line, sizeof line, pipe))
-    {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        // "<address> <type> <name>"; the name may contain blanks.
-        auto first = text.find(' ');
-        auto second = first == std::string::npos ? first : text.find(' ', first + 1);
-        if (second != std::string::npos)
-            exported.push_back(text.substr(second + 1));
-    }
-    pclose(pipe);
-    const std::vector<std::string> allowedPrefixes = {
-        "HtmlToIp::CssParser::CssParser(", "HtmlToIp::CssParser::operator=(",
-        "HtmlToIp::PictureParser::", "HtmlToIp::LatexEquationParser::operator=(",
-        "HtmlToIp::TextParser::operator=("};
-    bool entryPoint = false;
-    for (const auto& name : exported)
-    {
-        if (name == "getTestSuite")
-        {
-            entryPoint = true;
-            continue;
-        }
-        bool allowed = false;
-        for (const auto& prefix : allowedPrefixes)
-            allowed = allowed || name.rfind(prefix, 0) == 0;
-        EXPECT_TRUE(allowed) << "unexpected export " << name;
-    }
-    EXPECT_TRUE(entryPoint) << "getTestSuite is exported as an undecorated C symbol";
-    for (const char* member : {"HtmlToIp::CssParser::CssParser(HtmlToIp::CssParser const&)",
-                               "HtmlToIp::PictureParser::PictureParser(HtmlToIp::PictureParser&&)",
-                               "HtmlToIp::TextParser::operator=(HtmlToIp::TextParser&&)"})
-        EXPECT_NE(std::find(exported.begin(), exported.end(), member), exported.end()) << member;
+    // The entry point as an undecorated C name, and the parser members that
+    // the library's headers define, compiled into the module itself.
+    const std::set<std::string> expected = {
+        "getTestSuite",
+        "HtmlToIp::CssParser::CssParser(HtmlToIp::CssParser const&)",
+        "HtmlToIp::CssParser::operator=(HtmlToIp::CssParser const&)",
+        "HtmlToIp::PictureParser::PictureParser()",
+        "HtmlToIp::PictureParser::PictureParser(HtmlToIp::PictureParser const&)",
+        "HtmlToIp::PictureParser::PictureParser(HtmlToIp::PictureParser&&)",
+        "HtmlToIp::PictureParser::~PictureParser()",
+        "HtmlToIp::PictureParser::operator=(HtmlToIp::PictureParser const&)",
+        "HtmlToIp::PictureParser::operator=(HtmlToIp::PictureParser&&)",
+        "HtmlToIp::PictureParser::DPI",
+        "HtmlToIp::LatexEquationParser::operator=(HtmlToIp::LatexEquationParser const&)",
+        "HtmlToIp::LatexEquationParser::operator=(HtmlToIp::LatexEquationParser&&)",
+        "HtmlToIp::TextParser::operator=(HtmlToIp::TextParser const&)",
+        "HtmlToIp::TextParser::operator=(HtmlToIp::TextParser&&)",
+    };
+    EXPECT_EQ(ExportedNames(MODULE_PATH), expected);
 }

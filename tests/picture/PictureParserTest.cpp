@@ -4,14 +4,14 @@
 #include <HtmlToIp/PictureParser.h>
 
 #include "PngInspection.h"
+#include "common/Base64.h"
+#include "RequiresSvgRenderer.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace
 {
@@ -22,10 +22,8 @@ namespace
 
     std::wstring Base64DataUrl(const std::wstring& mediaType, const std::vector<std::uint8_t>& bytes)
     {
-        gchar* encoded = g_base64_encode(bytes.data(), bytes.size());
-        std::wstring url = L"data:" + mediaType + L";base64," + std::wstring(encoded, encoded + std::strlen(encoded));
-        g_free(encoded);
-        return url;
+        const std::string digits = HtmlToIp::detail::EncodeBase64(bytes);
+        return L"data:" + mediaType + L";base64," + std::wstring(digits.begin(), digits.end());
     }
 
     std::vector<std::uint8_t> Ascii(std::string_view text) { return {text.begin(), text.end()}; }
@@ -39,6 +37,7 @@ namespace
 
     TEST(PictureParser, RendersSvgAtItsSizeIn96Dpi)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         struct Case
         {
             const wchar_t* svg;
@@ -74,6 +73,7 @@ namespace
 
     TEST(PictureParser, RendersWhatTheSvgDraws)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         const IpPicture picture =
             PictureParser().Parse(L"<svg width=\"10\" height=\"10\"><rect x=\"0\" y=\"0\" width=\"5\" height=\"10\" fill=\"blue\"/></svg>");
         ASSERT_TRUE(picture.errorMessage.empty()) << picture.errorMessage;
@@ -138,6 +138,7 @@ namespace
 
     TEST(PictureParser, ReportsSvgThatDoesNotRender)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         const wchar_t* cases[] = {
             L"<svg",
             L"<svg><g></svg>",
@@ -157,8 +158,32 @@ namespace
         }
     }
 
+    TEST(PictureParser, RefusesEverySvgPictureInABuildWithoutRenderer)
+    {
+        if (HtmlToIp::detail::SvgRendererAvailable())
+            GTEST_SKIP() << "this build renders SVG";
+        const wchar_t* cases[] = {
+            L"<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>",
+            L"data:image/svg+xml;base64,PHN2ZyB3aWR0aD0iMSIgaGVpZ2h0PSIxIj48L3N2Zz4=",
+            L"data:image/svg+xml,<svg width='12' height='8'/>",
+            L"<svg", // even markup that would not render says why it is refused
+        };
+        const PictureParser parser;
+        for (const wchar_t* svg : cases)
+        {
+            const IpPicture picture = parser.Parse(svg);
+            EXPECT_TRUE(picture.source.empty()) << svg;
+            EXPECT_NE(picture.errorMessage.find(L"Error"), std::wstring::npos) << svg;
+            EXPECT_NE(picture.errorMessage.find(L"cannot render SVG"), std::wstring::npos) << picture.errorMessage;
+        }
+        // Raster pictures need no renderer and still pass through.
+        const std::vector<std::uint8_t> png = PictureTestSupport::MakeSolidPng(2, 2);
+        EXPECT_EQ(parser.Parse(Base64DataUrl(L"image/png", png)).source, png);
+    }
+
     TEST(PictureParser, BoundsHugeDeclaredDimensions)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         struct Case
         {
             const wchar_t* svg;
@@ -182,8 +207,9 @@ namespace
     // Every case would paint pixels if the renderer read the file it names.
     TEST(PictureParser, NeverLoadsExternalResources)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         const std::filesystem::path directory =
-            std::filesystem::temp_directory_path() / ("picture_parser_test_" + std::to_string(::getpid()));
+            std::filesystem::temp_directory_path() / ("picture_parser_test_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(directory);
         const std::vector<std::uint8_t> red = PictureTestSupport::MakeSolidPng(4, 4);
         {
@@ -221,6 +247,7 @@ namespace
 
     TEST(PictureParser, ShowsQuantitiesWithTheCurrentUnitMappings)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         const std::wstring svg =
             L"<svg width=\"120\" height=\"20\"><text x=\"0\" y=\"15\" font-size=\"12\">"
             L"<tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"1000.0\">placeholder</tspan></text></svg>";
@@ -242,6 +269,7 @@ namespace
 
     TEST(PictureParser, CopiesAndMovesKeepTheirOwnMappings)
     {
+        HTMLTOIP_REQUIRE_SVG_RENDERER();
         const std::wstring svg =
             L"<svg width=\"60\" height=\"20\"><text y=\"15\"><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"1500\">?</tspan></text></svg>";
         PictureParser original;

@@ -2,8 +2,6 @@
 // decode to exactly the pixels cairo's PNG writer gives for the same surface.
 #include "picture/PngEncoder.h"
 
-#include "PngInspection.h"
-
 #include <cairo.h>
 #include <png.h>
 
@@ -20,7 +18,19 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        using PictureTestSupport::CairoPng;
+        std::vector<std::uint8_t> CairoPng(cairo_surface_t* surface)
+        {
+            std::vector<std::uint8_t> png;
+            cairo_surface_write_to_png_stream(
+                surface,
+                [](void* closure, const unsigned char* data, unsigned int length) {
+                    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+                    out->insert(out->end(), data, data + length);
+                    return CAIRO_STATUS_SUCCESS;
+                },
+                &png);
+            return png;
+        }
 
         struct Surface
         {

@@ -3,6 +3,7 @@
 #include "picture/PictureDecoder.h"
 
 #include "PngInspection.h"
+#include "RequiresSvgRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ namespace HtmlToIp::detail
 
         TEST(RecentRenders, ARepeatedSvgGivesItsOwnPictureAgain)
         {
+            HTMLTOIP_REQUIRE_SVG_RENDERER();
             const UnitMappings mappings;
             const PictureSettings at96{mappings, 96.0};
             const PictureSettings at192{mappings, 192.0};

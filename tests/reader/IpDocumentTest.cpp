@@ -82,7 +82,7 @@ TEST(IpDocument, ReadsEveryContentKindBackWithItsFields)
     Convert(dir,
             "<h2>Title</h2><p class='c'>Centred <b>bold</b></p><ul><li>One<ol><li>Inner</li></ol></li></ul>"
             "<table><caption>T</caption><tr><th>A</th><th>B</th></tr><tr><td colspan=2>wide</td></tr></table>"
-            "<img alt='Dot' src='data:image/svg+xml;base64,PHN2ZyB3aWR0aD0iMSIgaGVpZ2h0PSIxIj48L3N2Zz4='>"
+            "<img alt='Dot' src='data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'>"
             "<span class='latex'>x^2</span><br><p>End</p>",
             ip, "p.c { text-align: center; width: 50%; }");
 

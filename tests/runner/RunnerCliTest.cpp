@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,12 @@ namespace
         std::string out;
     };
 
+#if defined(_WIN32)
+    // cmd.exe runs the command line; a name in double quotes stays one word.
+    std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+    FILE* OpenPipe(const std::string& command) { return _popen(("\"" + command + "\"").c_str(), "r"); }
+    int ExitCode(FILE* pipe) { return _pclose(pipe); }
+#else
     std::string Quote(const std::string& s)
     {
         std::string q = "'";
@@ -28,6 +37,13 @@ namespace
             q += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return q + "'";
     }
+    FILE* OpenPipe(const std::string& command) { return popen(command.c_str(), "r"); }
+    int ExitCode(FILE* pipe)
+    {
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+#endif
 
     RunOutput RunRunner(const std::vector<std::string>& args, const std::string& module = SAMPLE_MODULE_PATH)
     {
@@ -38,15 +54,14 @@ namespace
             command += " " + Quote(module);
         command += " 2>&1";
         RunOutput result;
-        FILE* pipe = popen(command.c_str(), "r");
+        FILE* pipe = OpenPipe(command);
         if (!pipe)
             return result;
         char buffer[4096];
         std::size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
             result.out.append(buffer, n);
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.exitCode = ExitCode(pipe);
         return result;
     }
 
@@ -180,7 +195,12 @@ TEST(RunnerCli, IsolateTurnsCrashesAndHangsIntoFailuresAndGoesOn)
     auto r = RunRunner({"--isolate", "--timeout", "2", "--jobs", "2"});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "[FAIL] CCrashingTest")) << r.out;
+#if defined(_WIN32)
+    // Windows has no signals: abort() ends the process with exit status 3.
+    EXPECT_TRUE(Contains(r.out, "ended the process with exit status 3")) << r.out;
+#else
     EXPECT_TRUE(Contains(r.out, "crashed with signal")) << r.out;
+#endif
     EXPECT_TRUE(Contains(r.out, "[FAIL] CHangingTest")) << r.out;
     EXPECT_TRUE(Contains(r.out, "timed out after 2 s")) << r.out;
     EXPECT_TRUE(Contains(r.out, "[PASS] CLeftoverTest")) << r.out;

@@ -1,5 +1,9 @@
 #include "FileAttributes.h"
 #include "ScratchDirectory.h"
+#include "Wine.h"
+
+#include <fstream>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -21,17 +25,28 @@ TEST_F(FileAttributesTest, ADirectoryCarriesTheDirectoryBit)
 
 TEST_F(FileAttributesTest, TheReadOnlyBitIsSetAndClearedAgain)
 {
-    const fs::path target = directory / "target";
-    fs::create_directories(target);
-    const FileAttributeBits attributes = GetFileAttributeBits(target);
+    const fs::path file = directory / "file.txt";
+    const fs::path subdirectory = directory / "subdirectory";
+    std::ofstream(file) << "x";
+    fs::create_directories(subdirectory);
+    for (const fs::path& target : {file, subdirectory})
+    {
+        SCOPED_TRACE(target.filename().string());
+        if (target == subdirectory && RunningUnderWine())
+        {
+            std::cout << "Wine keeps no read-only attribute on a directory (Windows does): not checked here\n";
+            continue;
+        }
+        const FileAttributeBits attributes = GetFileAttributeBits(target);
 
-    ASSERT_TRUE(SetFileAttributeBits(target, attributes | kReadOnlyAttribute));
-    EXPECT_NE(GetFileAttributeBits(target) & kReadOnlyAttribute, 0u);
+        ASSERT_TRUE(SetFileAttributeBits(target, attributes | kReadOnlyAttribute));
+        EXPECT_NE(GetFileAttributeBits(target) & kReadOnlyAttribute, 0u);
 #if !defined(_WIN32)
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
 #endif
 
-    ASSERT_TRUE(SetFileAttributeBits(target, attributes & ~kReadOnlyAttribute));
-    EXPECT_EQ(GetFileAttributeBits(target) & kReadOnlyAttribute, 0u);
-    EXPECT_EQ(GetFileAttributeBits(target), attributes);
+        ASSERT_TRUE(SetFileAttributeBits(target, attributes & ~kReadOnlyAttribute));
+        EXPECT_EQ(GetFileAttributeBits(target) & kReadOnlyAttribute, 0u);
+        EXPECT_EQ(GetFileAttributeBits(target), attributes);
+    }
 }
