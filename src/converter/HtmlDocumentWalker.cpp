@@ -17,6 +17,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <optional>
 #include <cwctype>
 #include <string_view>
 
@@ -62,6 +63,53 @@ namespace HtmlToIp::detail
             return found == declarations.end() ? std::wstring() : found->second;
         }
 
+        // An ordered list's item number as its type attribute shows it: "1"
+        // decimal, "a"/"A" letters (a..z, aa..), "i"/"I" roman numerals up to
+        // 3999. Numbers those cannot show, and unknown types, stay decimal.
+        std::wstring ListNumber(long number, wchar_t type)
+        {
+            std::wstring text;
+            if ((type == L'a' || type == L'A') && number > 0)
+            {
+                for (long n = number; n > 0; n = (n - 1) / 26)
+                    text.insert(text.begin(), static_cast<wchar_t>(type + (n - 1) % 26));
+                return text;
+            }
+            if ((type == L'i' || type == L'I') && number > 0 && number < 4000)
+            {
+                static const std::pair<int, const wchar_t*> kRoman[] = {
+                    {1000, L"M"}, {900, L"CM"}, {500, L"D"}, {400, L"CD"}, {100, L"C"}, {90, L"XC"}, {50, L"L"},
+                    {40, L"XL"}, {10, L"X"}, {9, L"IX"}, {5, L"V"}, {4, L"IV"}, {1, L"I"}};
+                long n = number;
+                for (const auto& [value, letters] : kRoman)
+                    for (; n >= value; n -= value)
+                        text += letters;
+                return type == L'i' ? ToAsciiLower(text) : text;
+            }
+            return std::to_wstring(number);
+        }
+
+        // The LaTeX of a formula element: its text as written, line ends
+        // included (a % comment runs to the end of its line, and so does a
+        // metadata tag), a br as a line end.
+        std::wstring FormulaSource(const pugi::xml_node& formula)
+        {
+            std::wstring source;
+            std::vector<pugi::xml_node> stack{formula};
+            while (!stack.empty())
+            {
+                const pugi::xml_node node = stack.back();
+                stack.pop_back();
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                    source += node.value();
+                else if (std::wstring_view(node.name()) == L"br")
+                    source += L'\n';
+                for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                    stack.push_back(child);
+            }
+            return source;
+        }
+
         class Walker
         {
         public:
@@ -90,6 +138,20 @@ namespace HtmlToIp::detail
                 const auto classes = CommonTestable::GetClasses(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
+            }
+
+            // text-align is inherited: the nearest of the element and its
+            // ancestors that sets it, by its style or by its align attribute.
+            std::optional<HorizontalAlignment> InheritedAlignment(pugi::xml_node element) const
+            {
+                for (; element.type() == pugi::node_element; element = element.parent())
+                {
+                    if (auto alignment = ParseTextAlign(StyleValue(element, L"text-align")))
+                        return alignment;
+                    if (auto alignment = ParseTextAlign(element.attribute(L"align").value()))
+                        return alignment;
+                }
+                return std::nullopt;
             }
 
             Role RoleOf(const pugi::xml_node& node) const
@@ -150,6 +212,25 @@ namespace HtmlToIp::detail
                 }
             }
 
+            // The IP text of parts rendered inside a copy of element, without
+            // the pictures and formulas nested in them, which become records
+            // of their own.
+            std::wstring RenderWithoutSpecials(const pugi::xml_node& element,
+                                               const std::vector<pugi::xml_node>& parts) const
+            {
+                pugi::xml_document scratch;
+                pugi::xml_node copy = scratch.append_child(element.name());
+                for (auto attribute : element.attributes())
+                    copy.append_attribute(attribute.name()) = attribute.value();
+                for (const auto& node : parts)
+                    copy.append_copy(node);
+                std::vector<pugi::xml_node> copies;
+                ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copies.push_back(n); });
+                for (auto& n : copies)
+                    n.parent().remove_child(n);
+                return RenderParagraphText(copy, presenter);
+            }
+
             // Renders a run of sibling inline nodes as one paragraph styled as
             // their parent, then the pictures and formulas nested in them.
             void FlushRun(const pugi::xml_node& parent, std::vector<pugi::xml_node>& run, bool wholeParent)
@@ -160,34 +241,14 @@ namespace HtmlToIp::detail
                 for (const auto& node : run)
                     ForEachSpecialInside(node, [&](const pugi::xml_node& n) { nested.push_back(n); });
 
-                std::wstring text;
-                if (wholeParent && nested.empty())
-                {
-                    text = RenderParagraphText(parent, presenter);
-                }
-                else
-                {
-                    pugi::xml_document scratch;
-                    pugi::xml_node copy = scratch.append_child(parent.name());
-                    for (auto attribute : parent.attributes())
-                        copy.append_attribute(attribute.name()) = attribute.value();
-                    for (const auto& node : run)
-                        copy.append_copy(node);
-                    // The nested pictures and formulas become records of their own.
-                    std::vector<pugi::xml_node> copies;
-                    ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { copies.push_back(n); });
-                    for (auto& n : copies)
-                        n.parent().remove_child(n);
-                    text = RenderParagraphText(copy, presenter);
-                }
+                std::wstring text = wholeParent && nested.empty() ? RenderParagraphText(parent, presenter)
+                                                                  : RenderWithoutSpecials(parent, run);
                 run.clear();
                 if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !std::iswspace(c); }))
                 {
                     ParagraphRecord paragraph;
                     paragraph.paragraph.text = std::move(text);
-                    paragraph.alignment = ParseTextAlign(StyleValue(parent, L"text-align"));
-                    if (!paragraph.alignment)
-                        paragraph.alignment = ParseTextAlign(parent.attribute(L"align").value());
+                    paragraph.alignment = InheritedAlignment(parent);
                     paragraph.width = ParseCssWidth(StyleValue(parent, L"width"));
                     records.push_back(std::move(paragraph));
                 }
@@ -207,7 +268,7 @@ namespace HtmlToIp::detail
             {
                 if (!context.formulas)
                     return;
-                records.push_back(context.formulas->Parse(RenderPlainText(node, nullptr)));
+                records.push_back(context.formulas->Parse(FormulaSource(node)));
             }
 
             void EmitPicture(const pugi::xml_node& node)
@@ -221,8 +282,11 @@ namespace HtmlToIp::detail
                 else
                 {
                     const std::wstring source = node.attribute(L"src").value();
-                    if (context.pictures)
-                        picture = context.pictures->Parse(ResolvePictureSource(source));
+                    const std::optional<std::wstring> resolved = ResolvePictureSource(source);
+                    if (!resolved)
+                        picture.errorMessage = L"Picture file cannot be read: " + source;
+                    else if (context.pictures)
+                        picture = context.pictures->Parse(*resolved);
                     for (const wchar_t* attribute : {L"alt", L"title"})
                         if (const std::wstring_view title = node.attribute(attribute).value(); !title.empty())
                         {
@@ -233,8 +297,9 @@ namespace HtmlToIp::detail
                 records.push_back(std::move(picture));
             }
 
-            // A picture file named relative to the document becomes a data URL.
-            std::wstring ResolvePictureSource(const std::wstring& source) const
+            // A picture file named relative to the document becomes a data URL;
+            // nullopt when that file cannot be read or is empty.
+            std::optional<std::wstring> ResolvePictureSource(const std::wstring& source) const
             {
                 const std::wstring lower = ToAsciiLower(source.substr(0, 8));
                 if (source.empty() || lower.starts_with(L"data:") || lower.starts_with(L"http:") ||
@@ -248,7 +313,7 @@ namespace HtmlToIp::detail
                 std::string bytes;
                 std::error_code ec;
                 if (!platform::ReadWholeFile(file, bytes, ec) || bytes.empty())
-                    return source;
+                    return std::nullopt;
                 const std::wstring extension = ToAsciiLower(platform::WideFromPath(file.extension()));
                 const wchar_t* type = extension == L".svg"                       ? L"image/svg+xml"
                                       : extension == L".jpg" || extension == L".jpeg" ? L"image/jpeg"
@@ -262,11 +327,20 @@ namespace HtmlToIp::detail
 
             void EmitHeading(const pugi::xml_node& node)
             {
+                std::vector<pugi::xml_node> specials;
+                ForEachSpecialInside(node, [&](const pugi::xml_node& n) { specials.push_back(n); });
                 HeadingRecord heading;
                 heading.level = node.name()[1] - L'0';
-                heading.text = RenderParagraphText(node, presenter);
+                if (specials.empty())
+                    heading.text = RenderParagraphText(node, presenter);
+                else
+                {
+                    const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
+                    heading.text = RenderWithoutSpecials(node, children);
+                }
                 records.push_back(std::move(heading));
-                ForEachSpecialInside(node, [&](const pugi::xml_node& n) { EmitSpecial(n); });
+                for (const auto& special : specials)
+                    EmitSpecial(special);
             }
 
             // Splits a paragraph at its direct picture and formula children.
@@ -304,6 +378,7 @@ namespace HtmlToIp::detail
                 {
                     pugi::xml_node next; // next child of the list to look at
                     bool ordered;
+                    wchar_t numbering;   // the ol type: 1, a, A, i or I
                     long number;
                     int step;
                     int depth;
@@ -317,7 +392,9 @@ namespace HtmlToIp::detail
                             (void)li, ++start;
                     if (auto attribute = list.attribute(L"start"))
                         start = attribute.as_int(static_cast<int>(start));
-                    return Frame{list.first_child(), ordered, start, reversed ? -1 : 1, depth};
+                    const std::wstring_view type = list.attribute(L"type").value();
+                    const wchar_t numbering = type.size() == 1 ? type[0] : L'1';
+                    return Frame{list.first_child(), ordered, numbering, start, reversed ? -1 : 1, depth};
                 };
                 std::vector<Frame> stack{startFrame(top, topDepth)};
                 while (!stack.empty())
@@ -349,7 +426,7 @@ namespace HtmlToIp::detail
                         frame.number = value.as_int(static_cast<int>(frame.number));
                     ListItemRecord item;
                     item.depth = frame.depth;
-                    item.marker = frame.ordered ? std::to_wstring(frame.number) + L"." : L"\u2022";
+                    item.marker = frame.ordered ? ListNumber(frame.number, frame.numbering) + L"." : L"\u2022";
                     frame.number += frame.step;
                     // The item's text without its nested lists and specials.
                     std::vector<pugi::xml_node> nestedLists;
@@ -361,6 +438,10 @@ namespace HtmlToIp::detail
                     for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling())
                     {
                         const Role partRole = RoleOf(part);
+                        // A nested list or table is a block of its own: the
+                        // item's text before and after it stays on two lines.
+                        if (partRole == Role::List || partRole == Role::Table)
+                            copy.append_child(L"div");
                         if (partRole == Role::List)
                             nestedLists.push_back(part);
                         else if (partRole == Role::Picture || partRole == Role::Formula || partRole == Role::Table)

@@ -35,6 +35,8 @@ namespace
         std::string units;      // relative to fixtures/, empty for none
     };
 
+    void PrintTo(const GoldenDocument& document, std::ostream* out) { *out << document.name; }
+
     std::string ReadFile(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
