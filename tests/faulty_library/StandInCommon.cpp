@@ -6,6 +6,7 @@
 #include <HtmlToIp/CommonTestable.h>
 
 #include <sstream>
+#include <vector>
 
 namespace HtmlToIp::CommonTestable
 {
@@ -22,28 +23,29 @@ namespace HtmlToIp::CommonTestable
         return classes;
     }
 
-    std::wstring GetInnerHtml(const pugi::xml_node& node)
+    namespace
     {
-        StandIn::Call call("GetInnerHtml");
-        call.ThrowIfSet();
-        if (call.Has("result"))
-            return call.WideFault("result");
-        std::wostringstream markup;
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-            child.print(markup, L"", pugi::format_raw);
-        return markup.str();
+        // The nodes' markup as pugixml prints it, or the text that the
+        // operation's fault "result" sets.
+        template <typename Nodes>
+        std::wstring Markup(const char* operation, const Nodes& nodes)
+        {
+            StandIn::Call call(operation);
+            call.ThrowIfSet();
+            if (call.Has("result"))
+                return call.WideFault("result");
+            std::wostringstream markup;
+            for (const pugi::xml_node& node : nodes)
+                node.print(markup, L"", pugi::format_raw);
+            return markup.str();
+        }
     }
+
+    std::wstring GetInnerHtml(const pugi::xml_node& node) { return Markup("GetInnerHtml", node.children()); }
 
     std::wstring GetOuterHtml(const pugi::xml_node& node)
     {
-        StandIn::Call call("GetOuterHtml");
-        call.ThrowIfSet();
-        if (call.Has("result"))
-            return call.WideFault("result");
-        std::wostringstream markup;
-        if (node)
-            node.print(markup, L"", pugi::format_raw);
-        return markup.str();
+        return Markup("GetOuterHtml", node ? std::vector<pugi::xml_node>{node} : std::vector<pugi::xml_node>{});
     }
 
     const ConversionMap& GetConversionMap()

@@ -43,6 +43,19 @@ namespace HtmlToIp
         }
 
         std::string PropertyCase() { return StandIn::Setting("CssParser.property-case").value_or(""); }
+
+        // The value of property for selector, unless the call's fault
+        // "missing" names that selector.
+        std::optional<std::wstring> Declared(const CssParser& sheet, const StandIn::Call& call,
+                                             const std::wstring& selector, const wchar_t* property)
+        {
+            if (call.Fault("missing") == StandIn::Utf8(selector))
+                return std::nullopt;
+            const auto rule = sheet.rules.find(selector);
+            if (rule == sheet.rules.end() || !rule->second.count(property))
+                return std::nullopt;
+            return rule->second.at(property);
+        }
     }
 
     CssParser::CssParser()
@@ -118,12 +131,10 @@ namespace HtmlToIp
     {
         StandIn::Call call("GetWidth");
         call.ThrowIfSet();
-        if (call.Fault("missing") == StandIn::Utf8(selector))
+        const auto declared = Declared(*this, call, selector, L"width");
+        if (!declared)
             return std::nullopt;
-        const auto rule = rules.find(selector);
-        if (rule == rules.end() || !rule->second.count(L"width"))
-            return std::nullopt;
-        const std::wstring text = rule->second.at(L"width");
+        const std::wstring& text = *declared;
         wchar_t* end = nullptr;
         double width = std::wcstod(text.c_str(), &end);
         const std::wstring unit = StandIn::Lower(end);
@@ -144,12 +155,10 @@ namespace HtmlToIp
     {
         StandIn::Call call("GetHorizontalAlignment");
         call.ThrowIfSet();
-        if (call.Fault("missing") == StandIn::Utf8(selector))
+        const auto declared = Declared(*this, call, selector, L"text-align");
+        if (!declared)
             return std::nullopt;
-        const auto rule = rules.find(selector);
-        if (rule == rules.end() || !rule->second.count(L"text-align"))
-            return std::nullopt;
-        const std::wstring value = StandIn::Lower(rule->second.at(L"text-align"));
+        const std::wstring value = StandIn::Lower(*declared);
         if (value == L"left")
             return HorizontalAlignment::Left;
         if (value == L"center")
