@@ -23,6 +23,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR=1
 plant() {
   perl -e '
     my ($file, $original, $replacement) = @ARGV;
+    $replacement = "" if $replacement eq "(nothing)";
     for ($original, $replacement) { s/\\(.)/$1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1/ge; }
     open(my $in, "<", $file) or exit 3; local $/; my $text = <$in>; close $in;
     my ($count, $at) = (0, -1);
