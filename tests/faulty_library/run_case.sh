@@ -6,8 +6,8 @@
 # A case file holds comment lines (#), "fault: ..." lines (Faults.h), at most
 # one "filter: ..." line (ut-runner --filter), then "expect:" and the output
 # expected, summary line included. --print shows the output instead of
-# comparing it, for writing a new case (check every line against the spec of
-# the rows it runs before you keep it).
+# comparing it, for writing a new case (check every line against what the
+# test cases it runs require before you keep it).
 set -euo pipefail
 case_file="$1" runner="$2" module="$3" standin_dir="$(cd "$4" && pwd)"
 print="${5:-}"
