@@ -7,7 +7,8 @@
 #   tools/mutate.sh --check          only check that every mutant still applies
 #
 # For each mutant the scratch copy is rebuilt (only what the change touches)
-# and ctest runs; a mutant is killed when a test fails (or the build does).
+# and ctest runs; a mutant is killed when a test fails. One the compiler
+# refuses is reported and not counted.
 # The report tells which kinds of test killed it: the module's suite, our
 # unit tests, and the golden documents; "before" counts the suite and unit
 # tests only, "after" counts all of them. Needs about 30 s per mutant on two
@@ -73,22 +74,24 @@ while IFS=$'\t' read -r id file original replacement what; do
     printf '%s\tnot applicable\t-\t-\t-\t%s\n' "$id" "$what" | tee -a "$report"
     continue
   fi
-  total=$((total + 1))
   suite=0 unit=0 golden=0
   if ! cmake --build "$build_dir" -j 2 >"$work/$id.build.log" 2>&1; then
-    result="killed (does not build)"; suite=1 unit=1 golden=1
-  else
-    (cd "$build_dir" && ctest -j 2 --timeout 300 >"$work/$id.test.log" 2>&1) || true
-    failed="$build_dir/Testing/Temporary/LastTestsFailed.log"
-    if [ -s "$failed" ]; then
-      # Suite cases are named by their class (C...Test); golden tests by their fixture.
-      grep -qE ':C[A-Za-z0-9]+Test$' "$failed" && suite=1
-      grep -qE ':Golden' "$failed" && golden=1
-      grep -vE ':C[A-Za-z0-9]+Test$|:Golden|:faulty_library' "$failed" | grep -q . && unit=1
-    fi
-    rm -f "$failed"
-    if [ $((suite + unit + golden)) -gt 0 ]; then result="killed"; else result="SURVIVED"; fi
+    # A mutant the compiler refuses says nothing about the tests: mend it.
+    printf '%s\tdoes not build\t-\t-\t-\t%s\n' "$id" "$what" | tee -a "$report"
+    git -C "$root" show "HEAD:$file" > "$source_dir/$file"
+    continue
   fi
+  total=$((total + 1))
+  (cd "$build_dir" && ctest -j 2 --timeout 300 >"$work/$id.test.log" 2>&1) || true
+  failed="$build_dir/Testing/Temporary/LastTestsFailed.log"
+  if [ -s "$failed" ]; then
+    # Suite cases are named by their class (C...Test); golden tests by their fixture.
+    grep -qE ':C[A-Za-z0-9]+Test$' "$failed" && suite=1
+    grep -qE ':Golden' "$failed" && golden=1
+    grep -vE ':C[A-Za-z0-9]+Test$|:Golden|:faulty_library' "$failed" | grep -q . && unit=1
+  fi
+  rm -f "$failed"
+  if [ $((suite + unit + golden)) -gt 0 ]; then result="killed"; else result="SURVIVED"; fi
   [ $((suite + unit)) -gt 0 ] && before=$((before + 1))
   [ $((suite + unit + golden)) -gt 0 ] && after=$((after + 1))
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$id" "$result" "$suite" "$unit" "$golden" "$what" | tee -a "$report"
