@@ -3,6 +3,9 @@
 # manner of gtest_discover_tests with DISCOVERY_MODE PRE_TEST).
 #
 #   ut_discover_tests(<module-target> RUNNER <runner-target> [PREFIX <text>] [ARGS ...])
+#
+# Installed with the HtmlToIp package for test modules of other projects
+# (RUNNER UnitTestBase::ut-runner).
 function(ut_discover_tests module)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "RUNNER;PREFIX" "ARGS")
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${module}_discovered_tests.cmake")
@@ -12,7 +15,7 @@ function(ut_discover_tests module)
 set(_ut_module \"$<TARGET_FILE:${module}>\")
 set(_ut_prefix \"${arg_PREFIX}\")
 set(_ut_args \"${arg_ARGS}\")
-include(\"${PROJECT_SOURCE_DIR}/cmake/UtDiscoverTestsScript.cmake\")
+include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/UtDiscoverTestsScript.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

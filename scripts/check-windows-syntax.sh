@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles the portable sources for 64-bit Windows (MinGW-w64, 16-bit wchar_t,
 # the _WIN32 branches of the platform layers) without linking, to catch code
-# that assumes this platform. Sources that need gumbo, librsvg, cairo, glib or
+# that assumes this platform. Sources that need modest, librsvg, cairo, glib or
 # zlib headers are skipped: those libraries are not installed for MinGW here.
 # Installs Debian's g++-mingw-w64-x86-64-posix when it is missing.
 set -euo pipefail
@@ -16,7 +16,14 @@ if ! command -v "$cxx" >/dev/null; then
     g++-mingw-w64-x86-64-posix >/dev/null
 fi
 
-common=(-fsyntax-only -Wall -Wextra -Werror -DPUGIXML_WCHAR_MODE -Iinclude -Ithird_party/pugixml/src)
+# The headers CMake generates, with placeholder versions: only their syntax matters here.
+generated="$(mktemp -d)"
+trap 'rm -rf "$generated"' EXIT
+mkdir -p "$generated/HtmlToIp"
+sed 's/@[A-Z_]*@/0/g' cmake/HtmlToIpVersion.h.in > "$generated/HtmlToIp/Version.h"
+
+common=(-fsyntax-only -Wall -Wextra -Werror -DPUGIXML_WCHAR_MODE -Iinclude -I"$generated" -Ithird_party/pugixml/src
+        -DUT_RUNNER_VERSION='"0"')
 status=0
 check() {
   if ! "$cxx" "$@"; then status=1; fi
@@ -31,7 +38,7 @@ while IFS= read -r f; do
   check -std=c++17 "${common[@]}" -IUnitTestBase/include -IUnitTests/UT_HtmlToIpConverter "$f"
 done < <(find UnitTests -name '*.cpp' | sort)
 while IFS= read -r f; do
-  if grep -qE '#include [<"](gumbo|librsvg|cairo|glib|zlib)|html/GumboTreeConverter.h' "$f"; then
+  if grep -qE '#include [<"](myhtml|librsvg|cairo|glib|zlib)|html/Modest(Parser|TreeConverter).h' "$f"; then
     echo "skipped (needs a library not built for Windows here): $f"
     continue
   fi

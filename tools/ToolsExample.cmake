@@ -26,6 +26,19 @@ if(NOT rc EQUAL 0 OR NOT sections EQUAL 2)
   message(FATAL_ERROR "ipdump --json gave (${rc}) ${sections} sections:\n${json}")
 endif()
 
+execute_process(COMMAND "${IPDUMP}" --html "${WORK_DIR}/page.html" --katex "${WORK_DIR}/no-katex" "${ip}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Error: cannot read KaTeX" OR EXISTS "${WORK_DIR}/page.html"
+   OR EXISTS "${WORK_DIR}/page.html.partial")
+  message(FATAL_ERROR "ipdump --html without KaTeX gave (${rc}): ${err}")
+endif()
+foreach(tool HTMLTOIP IPDUMP)
+  execute_process(COMMAND "${${tool}}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
+  if(NOT rc EQUAL 0 OR NOT version MATCHES "^[a-z]+ [0-9]+\\.[0-9]+\\.[0-9]+\n$")
+    message(FATAL_ERROR "${tool} --version gave (${rc}): ${version}")
+  endif()
+endforeach()
+
 execute_process(COMMAND "${HTMLTOIP}" -o "${ip}" "${WORK_DIR}/missing.html" RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "Error: Could not open")
   message(FATAL_ERROR "a missing input gave (${rc}): ${err}")

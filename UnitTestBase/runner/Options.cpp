@@ -47,6 +47,7 @@ namespace utb
                "  --jobs N             with --isolate: run N test cases at a time\n"
                "  --verbose            also print every passed check\n"
                "  --help               print this text\n"
+               "  --version            print the runner's version\n"
                "\n"
                "Exit status: 0 when no test case failed, 1 when one did, 2 on a usage or load error.\n";
     }
@@ -84,6 +85,7 @@ namespace utb
             };
 
             if (arg == "--help" || arg == "-h") o.help = true;
+            else if (arg == "--version") o.version = true;
             else if (arg == "--list") o.list = true;
             else if (arg == "--no-framework") o.noFramework = true;
             else if (arg == "--isolate") o.isolate = true;
@@ -165,7 +167,7 @@ namespace utb
                 return std::nullopt;
             }
         }
-        if (o.help)
+        if (o.help || o.version)
             return o;
         if (o.modulePath.empty())
         {

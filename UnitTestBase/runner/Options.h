@@ -10,6 +10,7 @@ namespace utb
         std::string modulePath;
         bool list = false;
         bool help = false;
+        bool version = false;
         bool noFramework = false;
         bool isolate = false;
         bool shuffle = false;

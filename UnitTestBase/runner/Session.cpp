@@ -287,6 +287,11 @@ namespace utb
             std::cout << UsageText(program);
             return 0;
         }
+        if (o.version)
+        {
+            std::cout << "ut-runner " UT_RUNNER_VERSION "\n";
+            return 0;
+        }
 
         std::error_code ec;
         const std::string module = fs::absolute(o.modulePath, ec).string();

@@ -27,9 +27,9 @@ namespace
 
     void AppendOnce(const fs::path& ip, Section section)
     {
-        StoreMessages messages;
-        auto store = IpDocumentStore::Open(ip, messages);
-        if (!store || !store->AppendSection(section, L"bench.html", messages))
+        StoreWarnings warnings;
+        auto store = IpDocumentStore::Open(platform::SystemFileSystem(), ip, warnings);
+        if (!store || !(*store)->AppendSection(section, L"bench.html", warnings))
             throw std::runtime_error("append failed");
     }
 

@@ -41,7 +41,7 @@ namespace
             if (!converter.Convert(page, ip).empty())
                 state.SkipWithError("conversion failed");
             state.PauseTiming();
-            converter.WriteEmptyIPs(ip);
+            static_cast<void>(converter.WriteEmptyIPs(ip));
             state.ResumeTiming();
         }
         fs::remove_all(dir);

@@ -4,6 +4,8 @@
 #include "css/CssSheetParser.h"
 #include "css/StyleResolver.h"
 
+#include <HtmlToIp/CssParser.h>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -26,7 +28,7 @@ namespace
         for (auto _ : state)
         {
             HtmlToIp::CssParser parser;
-            HtmlToIp::detail::ParseStyleSheet(sheet, parser);
+            HtmlToIp::detail::ParseStyleSheet(sheet, parser.rules);
             benchmark::DoNotOptimize(parser.rules.size());
         }
         state.SetComplexityN(state.range(0));
@@ -43,7 +45,7 @@ namespace
         for (auto _ : state)
         {
             HtmlToIp::CssParser parser;
-            HtmlToIp::detail::ParseStyleSheet(sheet, parser);
+            HtmlToIp::detail::ParseStyleSheet(sheet, parser.rules);
             benchmark::DoNotOptimize(parser.rules.size());
         }
         state.SetComplexityN(state.range(0));
@@ -63,7 +65,7 @@ namespace
         for (auto _ : state)
         {
             HtmlToIp::CssParser parser;
-            HtmlToIp::detail::ParseStyleSheet(sheet, parser);
+            HtmlToIp::detail::ParseStyleSheet(sheet, parser.rules);
             benchmark::DoNotOptimize(parser.rules.size());
         }
         state.SetComplexityN(state.range(0));
@@ -73,8 +75,8 @@ namespace
     void BM_ResolveElementStyle(benchmark::State& state)
     {
         HtmlToIp::CssParser parser;
-        HtmlToIp::detail::ParseStyleSheet(ManyRules(state.range(0)), parser);
-        const HtmlToIp::detail::StyleResolver resolver(parser);
+        HtmlToIp::detail::ParseStyleSheet(ManyRules(state.range(0)), parser.rules);
+        const HtmlToIp::detail::StyleResolver resolver(parser.rules);
         const std::vector<std::wstring> classes{L"class7", L"other", L"class42"};
         for (auto _ : state)
             benchmark::DoNotOptimize(resolver.GetValue({L"p", classes, L""}, L"width"));

@@ -7,6 +7,8 @@
 #include "css/StyleResolver.h"
 #include "css/StyleSheetFile.h"
 
+#include <HtmlToIp/CssParser.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::wstring text =
         HtmlToIp::detail::DecodeStyleSheetBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     HtmlToIp::CssParser parser;
-    HtmlToIp::detail::ParseStyleSheet(text, parser);
+    HtmlToIp::detail::ParseStyleSheet(text, parser.rules);
 
     HtmlToIp::CssParser again;
-    HtmlToIp::detail::ParseStyleSheet(text, again);
+    HtmlToIp::detail::ParseStyleSheet(text, again.rules);
     if (again.rules != parser.rules)
         std::abort();
 
-    const HtmlToIp::detail::StyleResolver resolver(parser);
+    const HtmlToIp::detail::StyleResolver resolver(parser.rules);
     for (const auto& [selector, declarations] : parser.rules)
     {
         if (selector.empty() || HtmlToIp::detail::NormalizeSelectorText(selector) != selector)

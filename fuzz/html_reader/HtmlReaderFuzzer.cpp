@@ -8,7 +8,7 @@
 #include "html/HtmlReader.h"
 #include "html/HtmlSerializer.h"
 #include "text/InlineText.h"
-#include "text/IpTextMarkup.h"
+#include "common/IpTextMarkup.h"
 
 #include <cstdint>
 #include <cstdlib>

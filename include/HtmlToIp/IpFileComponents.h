@@ -1,6 +1,7 @@
 #pragma once
-// The content records of an IP document. Plain values: every field is public,
-// every member is defined here.
+/// @file
+/// The content records of an IP document. Plain values: every field is public,
+/// every member is defined here.
 
 #include <cstdint>
 #include <string>
@@ -8,80 +9,95 @@
 
 namespace HtmlToIp
 {
-    // Common base of every content kind, so that a document can hold them in
-    // one sequence and delete any of them through a base pointer.
+    /// Common base of every content kind, so that a document can hold them in
+    /// one sequence and delete any of them through a base pointer.
     class IpContent
     {
     public:
+        /// Destroys the record; any kind can be deleted through a base pointer.
         virtual ~IpContent() {}
     };
 
-    // A paragraph of text in the inline markup of IP text (see docs/ip-text-markup.md).
+    /// A paragraph of text.
     class IpParagraph : public IpContent
     {
     public:
         ~IpParagraph() override {}
 
+        /// The text, in the inline markup of IP text (docs/ip-text-markup.md).
         std::wstring text;
     };
 
+    /// A table (docs/tables.md).
     class IpTable : public IpContent
     {
     public:
         ~IpTable() override {}
 
+        /// The caption's text, or "Table".
         std::wstring title = L"Table";
-        // Header cells joined by '|'.
+        /// Header cells in IP text, joined by '|'.
         std::wstring header;
-        // One entry per body row, one string per cell; rows may differ in length.
+        /// One entry per body row, one string of IP text per cell; rows may differ in length.
         std::vector<std::vector<std::wstring>> rows;
-        // The table's own markup.
+        /// The table's own markup, as HTML.
         std::wstring html;
     };
 
+    /// A picture (docs/pictures.md).
     class IpPicture : public IpContent
     {
     public:
         ~IpPicture() override {}
 
-        // The encoded picture (PNG, JPEG or GIF bytes); empty when errorMessage is set.
+        /// The encoded picture (PNG, JPEG or GIF bytes); empty when errorMessage is set.
         std::vector<std::uint8_t> source;
+        /// "Picture", or in a converted document the element's alt or title text.
         std::wstring title = L"Picture";
+        /// Why the picture could not be decoded; empty when it was.
         std::wstring errorMessage;
     };
 
-    // One metadata record of a formula; see docs/latex-tags.md for the fields.
+    /// One metadata record of a formula; see docs/latex-tags.md for the fields.
     struct MetadataItem
     {
-        std::wstring field1;
-        std::wstring field2;
-        std::wstring field3;
-        std::wstring field4;
+        std::wstring field1; ///< The quantity type of a unit tag ("Length").
+        std::wstring field2; ///< The unit its value is given in ("mm").
+        std::wstring field3; ///< Its value; empty when the tag has none.
+        std::wstring field4; ///< The display text the reference replaced; empty when there was none.
     };
 
+    /// A LaTeX formula (docs/latex-tags.md).
     class IpLatexFormula : public IpContent
     {
     public:
         ~IpLatexFormula() override {}
 
+        /// The LaTeX text, metadata tags replaced by references.
         std::wstring formula;
+        /// One item for each unit tag, in the order of the tags.
         std::vector<MetadataItem> metadata;
+        /// The argument of the formula's first \\label or \\tag; empty when it has none.
         std::wstring tag;
     };
 
+    /// The start of a section.
     class IpSectionStart : public IpContent
     {
     public:
         ~IpSectionStart() override {}
 
+        /// The section's name ("section_001", ...).
         std::wstring name;
     };
 
+    /// The end of a section.
     class IpSectionEnd : public IpContent
     {
     public:
         ~IpSectionEnd() override {}
 
+        /// The section's name, as in its start.
         std::wstring name;
     };
 }

@@ -75,59 +75,79 @@ namespace HtmlToIp::detail
         return std::move(w.bytes);
     }
 
-    std::optional<Frame> ReadFrameAt(const platform::File& file, std::uint64_t offset, std::uint64_t fileSize)
+    Result<std::string> ReadHead(const platform::OpenFile& file, std::size_t size)
     {
+        std::string bytes(size, '\0');
+        const Result<std::size_t> got = file.ReadAt(0, bytes);
+        if (!got)
+            return got.error();
+        bytes.resize(*got);
+        return bytes;
+    }
+
+    Result<std::optional<Frame>> ReadFrameAt(const platform::OpenFile& file, std::uint64_t offset,
+                                             std::uint64_t fileSize)
+    {
+        const std::optional<Frame> none;
         if (offset > fileSize || fileSize - offset < kFrameOverhead)
-            return std::nullopt;
+            return none;
         std::string head(kFrameHeaderSize, '\0');
-        std::error_code ec;
-        if (file.ReadAt(offset, head.data(), head.size(), ec) != head.size())
-            return std::nullopt;
+        const Result<std::size_t> gotHead = file.ReadAt(offset, head);
+        if (!gotHead)
+            return gotHead.error();
+        if (*gotHead != head.size())
+            return none;
         ByteReader r(head);
         if (r.U32() != kFrameMagic)
-            return std::nullopt;
+            return none;
         Frame frame;
         frame.offset = offset;
         frame.kind = r.U16();
         r.U16();
         const std::uint64_t length = r.U64();
         if (length > fileSize - offset - kFrameOverhead)
-            return std::nullopt;
+            return none;
         std::string rest(static_cast<std::size_t>(length) + kFrameTrailerSize, '\0');
-        if (file.ReadAt(offset + kFrameHeaderSize, rest.data(), rest.size(), ec) != rest.size())
-            return std::nullopt;
+        const Result<std::size_t> gotRest = file.ReadAt(offset + kFrameHeaderSize, rest);
+        if (!gotRest)
+            return gotRest.error();
+        if (*gotRest != rest.size())
+            return none;
         ByteReader t(std::string_view(rest).substr(static_cast<std::size_t>(length)));
         const std::uint64_t repeated = t.U64();
         const std::uint32_t crc = t.U32();
         const std::uint32_t endMagic = t.U32();
         if (repeated != length || endMagic != kFrameEndMagic)
-            return std::nullopt;
+            return none;
         const std::uint32_t actual =
             Crc32(std::string_view(rest).substr(0, static_cast<std::size_t>(length) + 8), Crc32(head));
         if (actual != crc)
-            return std::nullopt;
+            return none;
         frame.crc = crc;
         frame.end = offset + kFrameOverhead + length;
         rest.resize(static_cast<std::size_t>(length));
         frame.payload = std::move(rest);
-        return frame;
+        return std::optional<Frame>(std::move(frame));
     }
 
-    std::optional<Frame> ReadFrameEndingAt(const platform::File& file, std::uint64_t end)
+    Result<std::optional<Frame>> ReadFrameEndingAt(const platform::OpenFile& file, std::uint64_t end)
     {
+        const std::optional<Frame> none;
         if (end < kFileHeaderSize + kFrameOverhead)
-            return std::nullopt;
+            return none;
         char trailer[kFrameTrailerSize];
-        std::error_code ec;
-        if (file.ReadAt(end - kFrameTrailerSize, trailer, sizeof trailer, ec) != sizeof trailer)
-            return std::nullopt;
+        const Result<std::size_t> got = file.ReadAt(end - kFrameTrailerSize, trailer);
+        if (!got)
+            return got.error();
+        if (*got != sizeof trailer)
+            return none;
         ByteReader r(std::string_view(trailer, sizeof trailer));
         const std::uint64_t length = r.U64();
         if (length > end - kFileHeaderSize - kFrameOverhead)
-            return std::nullopt;
-        auto frame = ReadFrameAt(file, end - kFrameOverhead - length, end);
-        if (!frame || frame->end != end)
-            return std::nullopt;
+            return none;
+        Result<std::optional<Frame>> frame = ReadFrameAt(file, end - kFrameOverhead - length, end);
+        if (frame && *frame && (*frame)->end != end)
+            return none;
         return frame;
     }
 

@@ -67,12 +67,18 @@ namespace HtmlToIp::detail
     };
 
     // The complete, CRC-valid frame at offset, or nullopt (torn, damaged or
-    // past the end). Reads only that frame.
-    std::optional<Frame> ReadFrameAt(const platform::File& file, std::uint64_t offset, std::uint64_t fileSize);
+    // past the end). Reads only that frame. An Error only when the file could
+    // not be read: that says nothing about the frame, so it must never be
+    // taken for a torn one.
+    Result<std::optional<Frame>> ReadFrameAt(const platform::OpenFile& file, std::uint64_t offset,
+                                             std::uint64_t fileSize);
 
     // The complete, CRC-valid frame that ends exactly at end, found through
-    // its trailer; nullopt when there is none.
-    std::optional<Frame> ReadFrameEndingAt(const platform::File& file, std::uint64_t end);
+    // its trailer; nullopt when there is none. Errors as for ReadFrameAt.
+    Result<std::optional<Frame>> ReadFrameEndingAt(const platform::OpenFile& file, std::uint64_t end);
+
+    // The first size bytes of file (fewer when it is shorter).
+    Result<std::string> ReadHead(const platform::OpenFile& file, std::size_t size);
 
     Guid NewGuid();
     std::wstring FormatGuid(const Guid& guid);

@@ -1,9 +1,8 @@
 #pragma once
-// The content of one section of an IP document, as records in document
-// order, and its binary encoding inside a section frame (docs/ip-format.md).
+// One section of an IP document: its content records in document order, and
+// its binary encoding inside a section frame (docs/ip-format.md).
 
-#include <HtmlToIp/IpFileComponents.h>
-#include <HtmlToIp/Types.h>
+#include "walker/ContentRecords.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,33 +13,6 @@
 
 namespace HtmlToIp::detail
 {
-    struct ParagraphRecord
-    {
-        IpParagraph paragraph; // text in IP inline markup
-        std::optional<HorizontalAlignment> alignment;
-        std::optional<double> width; // as the style sheet gives it (px, % or plain number)
-    };
-
-    struct HeadingRecord
-    {
-        int level = 1; // 1 to 6
-        std::wstring text;
-    };
-
-    struct ListItemRecord
-    {
-        std::wstring marker; // "•" for unordered lists; "3.", "c." or "iii." for ordered ones (their type)
-        int depth = 1;       // 1 for a top-level list
-        std::wstring text;
-    };
-
-    struct LineBreakRecord
-    {
-    };
-
-    using ContentRecord = std::variant<ParagraphRecord, HeadingRecord, ListItemRecord, IpTable, IpPicture,
-                                       IpLatexFormula, LineBreakRecord>;
-
     struct Section
     {
         std::uint32_t number = 0; // 1 for the first section of a document

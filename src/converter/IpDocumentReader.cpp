@@ -1,54 +1,47 @@
 #include "converter/IpDocumentReader.h"
 
-#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
 namespace HtmlToIp::detail
 {
-    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error)
+    Result<IpDocument> ReadIpDocument(const std::filesystem::path& path, platform::FileSystem& files)
     {
-        try
+        const std::wstring name = platform::WideFromPath(path);
+        auto opened = files.Open(path, platform::OpenMode::ReadOnly);
+        if (!opened)
+            return InContext(std::move(opened).error(), L"Could not open " + name);
+        const platform::OpenFile& file = **opened;
+        IpDocument document;
+        const Result<std::uint64_t> size = file.Size();
+        const Result<std::string> head = ReadHead(file, kFileHeaderSize);
+        if (!size || !head)
+            return InContext(!size ? size.error() : head.error(), L"Could not read " + name);
+        document.fileSize = *size;
+        switch (DecodeFileHeader(*head, FramedFileKind::IpDocument, document.header))
         {
-            std::error_code ec;
-            platform::File file = platform::File::Open(path, platform::OpenMode::ReadOnly, ec);
-            if (!file.IsOpen())
-            {
-                error = L"Error: Could not open " + platform::WideFromPath(path);
-                return std::nullopt;
-            }
-            IpDocument document;
-            document.fileSize = file.Size(ec);
-            std::string head(kFileHeaderSize, '\0');
-            head.resize(file.ReadAt(0, head.data(), head.size(), ec));
-            switch (DecodeFileHeader(head, FramedFileKind::IpDocument, document.header))
-            {
-            case HeaderCheck::Valid: break;
-            case HeaderCheck::NewerVersion:
-                error = L"Error: " + platform::WideFromPath(path) + L" was written by a newer version of the IP format";
-                return std::nullopt;
-            case HeaderCheck::Foreign:
-                error = L"Error: " + platform::WideFromPath(path) + L" is not an IP document";
-                return std::nullopt;
-            }
-            std::uint64_t end = kFileHeaderSize;
-            while (auto frame = ReadFrameAt(file, end, document.fileSize))
-            {
-                if (frame->kind == kSectionFrameKind)
-                {
-                    auto section = DecodeSection(frame->payload);
-                    if (!section)
-                        break; // a frame with a valid CRC but an unreadable body ends what can be trusted
-                    document.sections.push_back(std::move(*section));
-                }
-                end = frame->end; // frames of unknown kinds (a later minor version) are skipped
-            }
-            document.committedSize = end;
-            return document;
+        case HeaderCheck::Valid: break;
+        case HeaderCheck::NewerVersion:
+            return Error{ErrorKind::Unsupported, name + L" was written by a newer version of the IP format", {}};
+        case HeaderCheck::Foreign: return Error{ErrorKind::Malformed, name + L" is not an IP document", {}};
         }
-        catch (const std::exception&)
+        std::uint64_t end = kFileHeaderSize;
+        for (;;)
         {
-            error = L"Error: Could not read " + platform::WideFromPath(path) + L" (out of memory)";
-            return std::nullopt;
+            Result<std::optional<Frame>> frame = ReadFrameAt(file, end, document.fileSize);
+            if (!frame)
+                return InContext(std::move(frame).error(), L"Could not read " + name);
+            if (!*frame)
+                break;
+            if ((*frame)->kind == kSectionFrameKind)
+            {
+                auto section = DecodeSection((*frame)->payload);
+                if (!section)
+                    break; // a frame with a valid CRC but an unreadable body ends what can be trusted
+                document.sections.push_back(std::move(*section));
+            }
+            end = (*frame)->end; // frames of unknown kinds (a later minor version) are skipped
         }
+        document.committedSize = end;
+        return document;
     }
 }

@@ -3,12 +3,12 @@
 // takes no lock: it sees the sections committed when it looks, and stops at
 // an incomplete or damaged tail, which it reports.
 
+#include "common/Result.h"
 #include "converter/FramedFile.h"
 #include "converter/IpContentRecords.h"
+#include "platform/FileSystem.h"
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -21,6 +21,9 @@ namespace HtmlToIp::detail
         std::uint64_t fileSize = 0;      // more than committedSize when the tail is torn or damaged
     };
 
-    // nullopt with error set when the file cannot be read or is not an IP document.
-    std::optional<IpDocument> ReadIpDocument(const std::filesystem::path& path, std::wstring& error);
+    // Errors: the file's own when it cannot be read, Unsupported for a newer
+    // version of the format, Malformed for a file that is not an IP document.
+    // Throws only std::bad_alloc.
+    Result<IpDocument> ReadIpDocument(const std::filesystem::path& path,
+                                      platform::FileSystem& files = platform::SystemFileSystem());
 }

@@ -19,315 +19,324 @@ namespace HtmlToIp::detail
                 .count();
         }
 
-        std::wstring Wide(const std::string& narrow)
-        {
-            return std::wstring(narrow.begin(), narrow.end()); // system messages are ASCII
-        }
-
-        std::wstring SystemReason(const std::error_code& ec) { return Wide(platform::DescribeError(ec)); }
-
-        std::string ReadHead(const platform::File& file, std::size_t size)
-        {
-            std::string bytes(size, '\0');
-            std::error_code ec;
-            bytes.resize(file.ReadAt(0, bytes.data(), size, ec));
-            return bytes;
-        }
-
-        // "<name>.invalid-<n>" with the first n that is free.
-        bool MoveAside(const fs::path& path, fs::path& aside, std::error_code& ec)
+        // Moves path aside to "<name>.invalid-<n>" with the first n that is free.
+        Result<fs::path> MoveAside(platform::FileSystem& files, const fs::path& path)
         {
             for (int n = 1; n < 1000; ++n)
             {
-                aside = path;
+                fs::path aside = path;
                 aside += L".invalid-" + std::to_wstring(n);
-                if (platform::RenameNoReplace(path, aside, ec))
-                    return true;
-                if (ec != std::errc::file_exists)
-                    return false;
+                Result<void> moved = files.RenameNoReplace(path, aside);
+                if (moved)
+                    return aside;
+                if (moved.error().kind != ErrorKind::AlreadyExists)
+                    return std::move(moved).error();
             }
-            return false;
+            return Error{ErrorKind::AlreadyExists, L"no free name to move it to", {}};
+        }
+
+        // Cuts a torn or damaged tail off file and flushes the cut.
+        Result<void> CutTail(platform::OpenFile& file, std::uint64_t end)
+        {
+            Result<void> cut = file.Truncate(end);
+            if (cut)
+                cut = file.Sync();
+            return cut;
+        }
+
+        // The header of a framed file: Foreign when it is empty or not one.
+        Result<HeaderCheck> CheckFileHeader(const platform::OpenFile& file, FramedFileKind kind, FileHeader& header)
+        {
+            const Result<std::uint64_t> size = file.Size();
+            if (!size)
+                return size.error();
+            if (*size == 0)
+                return HeaderCheck::Foreign;
+            const Result<std::string> head = ReadHead(file, kFileHeaderSize);
+            if (!head)
+                return head.error();
+            return DecodeFileHeader(*head, kind, header);
         }
     }
 
     std::wstring IpDocumentStore::Describe(const fs::path& path) const { return platform::WideFromPath(path); }
 
-    std::unique_ptr<IpDocumentStore> IpDocumentStore::Open(const fs::path& ipPath, StoreMessages& messages,
-                                                           std::chrono::milliseconds lockTimeout)
+    Result<std::unique_ptr<IpDocumentStore>> IpDocumentStore::Open(platform::FileSystem& files, const fs::path& ipPath,
+                                                                   StoreWarnings& warnings,
+                                                                   std::chrono::milliseconds lockTimeout)
     {
-        std::unique_ptr<IpDocumentStore> store(new IpDocumentStore());
+        std::unique_ptr<IpDocumentStore> store(new IpDocumentStore(files));
         store->ipPath = ipPath;
         store->logPath = BinaryStatePath(ipPath);
         store->headerPath = HeaderStatePath(ipPath);
-        if (!store->Lock(lockTimeout, messages))
-            return nullptr;
+        if (Result<void> locked = store->Lock(lockTimeout); !locked)
+            return std::move(locked).error();
 
         // Leftovers of an atomic write that a crash interrupted; nobody else
-        // writes them while we hold the lock.
-        std::error_code ignored;
-        fs::remove(platform::AtomicTempPathFor(ipPath), ignored);
-        fs::remove(platform::AtomicTempPathFor(store->headerPath), ignored);
+        // writes them while we hold the lock, and one that cannot be removed
+        // makes the next atomic write fail with a reason.
+        (void)files.Remove(platform::AtomicTempPathFor(ipPath));
+        (void)files.Remove(platform::AtomicTempPathFor(store->headerPath));
 
+        // A header state file that cannot be read is rebuilt like a damaged one.
         std::optional<HeaderState> header;
-        std::error_code ec;
-        std::string headerBytes;
-        const bool headerExists = fs::exists(store->headerPath, ignored);
-        if (headerExists && platform::ReadWholeFile(store->headerPath, headerBytes, ec))
-            header = DecodeHeaderState(headerBytes);
+        Result<std::string> headerBytes = platform::ReadWholeFile(files, store->headerPath);
+        const bool headerExists = headerBytes || headerBytes.error().kind != ErrorKind::NotFound;
+        if (headerBytes)
+            header = DecodeHeaderState(*headerBytes);
 
-        if (!store->OpenDocument(header, messages))
-            return nullptr;
+        if (Result<void> opened = store->OpenDocument(header, warnings); !opened)
+            return std::move(opened).error();
         if (store->reusedDocument && !header)
-            messages.warnings.push_back(headerExists
-                                            ? L"Warning: the header state file " + store->Describe(store->headerPath) +
-                                                  L" was damaged and is rebuilt"
-                                            : L"Warning: the header state file " + store->Describe(store->headerPath) +
-                                                  L" was missing and is rebuilt");
+            warnings.push_back(headerExists ? L"Warning: the header state file was damaged and is rebuilt"
+                                            : L"Warning: the header state file was missing and is rebuilt");
 
-        if (!(header && store->TryFastPath(*header)) && !store->Recover(messages))
-            return nullptr;
-        if (store->createdFiles && !platform::SyncDirectory(ipPath.parent_path(), ec))
-        {
-            messages.error = L"Error: Could not flush the directory of " + store->Describe(ipPath) + L": " +
-                             SystemReason(ec);
-            return nullptr;
-        }
+        Result<bool> fast = header ? store->TryFastPath(*header) : Result<bool>(false);
+        if (!fast)
+            return std::move(fast).error();
+        if (!*fast)
+            if (Result<void> recovered = store->Recover(warnings); !recovered)
+                return std::move(recovered).error();
+        if (store->createdFiles)
+            if (Result<void> synced = files.SyncDirectory(ipPath.parent_path()); !synced)
+                return InContext(std::move(synced).error(),
+                                 L"Could not flush the directory of " + store->Describe(ipPath));
         return store;
     }
 
-    bool IpDocumentStore::Lock(std::chrono::milliseconds timeout, StoreMessages& messages)
+    Result<void> IpDocumentStore::Lock(std::chrono::milliseconds timeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const Error timedOut{ErrorKind::Busy, L"Timed out waiting for another writer of " + Describe(ipPath), {}};
         for (;;)
         {
-            std::error_code ec;
-            std::error_code ignored;
-            const bool existed = fs::exists(logPath, ignored);
-            logFile = platform::File::Open(logPath, platform::OpenMode::ReadWriteCreate, ec);
-            if (!logFile.IsOpen())
-            {
-                messages.error = L"Error: Could not create or open the binary state file " + Describe(logPath) +
-                                 L": " + SystemReason(ec);
-                return false;
-            }
+            const bool existed = static_cast<bool>(files.IdentityOf(logPath));
+            auto opened = files.Open(logPath, platform::OpenMode::ReadWriteCreate);
+            if (!opened)
+                return InContext(std::move(opened).error(),
+                                 L"Could not create or open the binary state file " + Describe(logPath));
+            logFile = std::move(*opened);
             createdFiles = createdFiles || !existed;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (!logFile.LockExclusive(std::max(left, std::chrono::milliseconds(0)), ec))
+            if (Result<void> locked = logFile->LockExclusive(std::max(left, std::chrono::milliseconds(0))); !locked)
             {
-                messages.error = ec == std::errc::timed_out
-                                     ? L"Error: Timed out waiting for another writer of " + Describe(ipPath)
-                                     : L"Error: Could not lock " + Describe(logPath) + L": " + SystemReason(ec);
-                return false;
+                if (locked.error().kind == ErrorKind::Busy)
+                    return timedOut;
+                return InContext(std::move(locked).error(), L"Could not lock " + Describe(logPath));
             }
             // The file may have been deleted or replaced while we waited: the
             // lock only counts on the file that the path names now.
-            std::error_code e1, e2;
-            const platform::FileIdentity held = logFile.Identity(e1);
-            const platform::FileIdentity named = platform::IdentityOf(logPath, e2);
-            if (!e1 && !e2 && held == named)
-                return true;
-            logFile.Close();
+            const Result<platform::FileIdentity> held = logFile->Identity();
+            const Result<platform::FileIdentity> named = files.IdentityOf(logPath);
+            if (held && named && *held == *named)
+                return Success();
+            logFile.reset();
             if (std::chrono::steady_clock::now() >= deadline)
-            {
-                messages.error = L"Error: Timed out waiting for another writer of " + Describe(ipPath);
-                return false;
-            }
+                return timedOut;
         }
     }
 
-    bool IpDocumentStore::CreateDocumentFile(StoreMessages& messages)
+    Result<void> IpDocumentStore::CreateDocumentFile()
     {
         FileHeader fileHeader;
         fileHeader.kind = FramedFileKind::IpDocument;
         fileHeader.documentGuid = guid;
         fileHeader.createdUnixSeconds = NowUnixSeconds();
-        std::error_code ec;
-        ipFile.Close();
-        if (!platform::WriteFileAtomically(ipPath, EncodeFileHeader(fileHeader), ec))
-        {
-            messages.error = L"Error: Could not write the IP file " + Describe(ipPath) + L": " + SystemReason(ec);
-            return false;
-        }
-        ipFile = platform::File::Open(ipPath, platform::OpenMode::ReadWrite, ec);
-        if (!ipFile.IsOpen())
-        {
-            messages.error = L"Error: Could not open the IP file " + Describe(ipPath) + L": " + SystemReason(ec);
-            return false;
-        }
-        return true;
+        ipFile.reset();
+        if (Result<void> written = platform::WriteFileAtomically(files, ipPath, EncodeFileHeader(fileHeader));
+            !written)
+            return InContext(std::move(written).error(), L"Could not write the IP file " + Describe(ipPath));
+        auto opened = files.Open(ipPath, platform::OpenMode::ReadWrite);
+        if (!opened)
+            return InContext(std::move(opened).error(), L"Could not open the IP file " + Describe(ipPath));
+        ipFile = std::move(*opened);
+        return Success();
     }
 
-    bool IpDocumentStore::OpenDocument(const std::optional<HeaderState>& header, StoreMessages& messages)
+    Result<void> IpDocumentStore::OpenDocument(const std::optional<HeaderState>& header, StoreWarnings& warnings)
     {
-        std::error_code ec;
-        ipFile = platform::File::Open(ipPath, platform::OpenMode::ReadWrite, ec);
-        if (ipFile.IsOpen())
+        auto opened = files.Open(ipPath, platform::OpenMode::ReadWrite);
+        if (opened)
         {
-            const std::uint64_t size = ipFile.Size(ec);
+            ipFile = std::move(*opened);
             FileHeader fileHeader;
-            const HeaderCheck check =
-                size == 0 ? HeaderCheck::Foreign
-                          : DecodeFileHeader(ReadHead(ipFile, kFileHeaderSize), FramedFileKind::IpDocument, fileHeader);
-            if (check == HeaderCheck::Valid)
+            const Result<HeaderCheck> check = CheckFileHeader(*ipFile, FramedFileKind::IpDocument, fileHeader);
+            if (!check)
+                return InContext(check.error(), L"Could not read the IP file " + Describe(ipPath));
+            if (*check == HeaderCheck::Valid)
             {
                 guid = fileHeader.documentGuid;
                 reusedDocument = true;
-                return true;
+                return Success();
             }
-            if (check == HeaderCheck::NewerVersion)
-            {
-                messages.error = L"Error: " + Describe(ipPath) + L" was written by a newer version (" +
+            if (*check == HeaderCheck::NewerVersion)
+                return Error{ErrorKind::Unsupported,
+                             Describe(ipPath) + L" was written by a newer version (" +
                                  std::to_wstring(fileHeader.major) + L"." + std::to_wstring(fileHeader.minor) +
-                                 L") of the IP format and is left unchanged";
-                return false;
-            }
-            ipFile.Close();
-            if (size > 0)
+                                 L") of the IP format and is left unchanged",
+                             {}};
+            const Result<std::uint64_t> size = ipFile->Size();
+            if (!size)
+                return InContext(size.error(), L"Could not read the IP file " + Describe(ipPath));
+            ipFile.reset();
+            if (*size > 0)
             {
-                fs::path aside;
-                if (!MoveAside(ipPath, aside, ec))
-                {
-                    messages.error = L"Error: " + Describe(ipPath) +
-                                     L" is not an IP document and could not be moved aside: " + SystemReason(ec);
-                    return false;
-                }
-                messages.warnings.push_back(L"Warning: " + Describe(ipPath) +
-                                            L" was not an IP document; it was kept as " + Describe(aside) +
-                                            L" and a new document was started");
+                Result<fs::path> aside = MoveAside(files, ipPath);
+                if (!aside)
+                    return InContext(std::move(aside).error(),
+                                     Describe(ipPath) + L" is not an IP document and could not be moved aside");
+                // Named so the user finds the data: the one warning that names a file.
+                warnings.push_back(L"Warning: the IP file was not an IP document; it was kept under the name " +
+                                   platform::WideFromPath(aside->filename()) + L" and a new document was started");
             }
         }
-        else if (ec != std::errc::no_such_file_or_directory)
+        else if (opened.error().kind != ErrorKind::NotFound)
         {
-            messages.error = L"Error: Could not open the IP file " + Describe(ipPath) + L": " + SystemReason(ec);
-            return false;
+            return InContext(std::move(opened).error(), L"Could not open the IP file " + Describe(ipPath));
         }
         // A new document keeps the identity that the state files remember.
         FileHeader logHeader;
         if (header)
             guid = header->documentGuid;
-        else if (DecodeFileHeader(ReadHead(logFile, kFileHeaderSize), FramedFileKind::StateLog, logHeader) ==
-                 HeaderCheck::Valid)
+        else if (const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
+                 logCheck && *logCheck == HeaderCheck::Valid)
             guid = logHeader.documentGuid;
         else
             guid = NewGuid();
         createdFiles = true;
-        return CreateDocumentFile(messages);
+        return CreateDocumentFile();
     }
 
-    bool IpDocumentStore::TryFastPath(const HeaderState& header)
+    Result<bool> IpDocumentStore::TryFastPath(const HeaderState& header)
     {
-        std::error_code ec1, ec2;
-        const std::uint64_t ipSize = ipFile.Size(ec1);
-        const std::uint64_t logSize = logFile.Size(ec2);
-        if (ec1 || ec2 || header.documentGuid != guid || header.ipSize != ipSize || header.logSize != logSize)
+        const Result<std::uint64_t> ipSize = ipFile->Size();
+        const Result<std::uint64_t> logSize = logFile->Size();
+        if (!ipSize || !logSize || header.documentGuid != guid || header.ipSize != *ipSize ||
+            header.logSize != *logSize)
             return false;
         FileHeader logHeader;
-        if (DecodeFileHeader(ReadHead(logFile, kFileHeaderSize), FramedFileKind::StateLog, logHeader) !=
-                HeaderCheck::Valid ||
-            logHeader.documentGuid != guid)
+        const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
+        if (!logCheck || *logCheck != HeaderCheck::Valid || logHeader.documentGuid != guid)
             return false;
         // Only the last frame of each file is read: the cost of opening does
-        // not grow with the document.
+        // not grow with the document. Any doubt sends the caller to Recover,
+        // which reads everything.
         if (header.sectionCount == 0)
         {
-            if (ipSize != kFileHeaderSize)
+            if (*ipSize != kFileHeaderSize)
                 return false;
             lastSectionNumber = 0;
         }
         else
         {
-            auto last = ReadFrameEndingAt(ipFile, ipSize);
-            if (!last || last->crc != header.ipLastFrameCrc || last->kind != kSectionFrameKind)
+            const Result<std::optional<Frame>> last = ReadFrameEndingAt(*ipFile, *ipSize);
+            if (!last || !*last || (*last)->crc != header.ipLastFrameCrc || (*last)->kind != kSectionFrameKind)
                 return false;
-            auto number = PeekSectionNumber(last->payload);
+            const auto number = PeekSectionNumber((*last)->payload);
             if (!number || *number != header.sectionCount)
                 return false;
             lastSectionNumber = *number;
         }
-        if (header.logEntryCount == 0 ? logSize != kFileHeaderSize
-                                      : !ReadFrameEndingAt(logFile, logSize) ||
-                                            ReadFrameEndingAt(logFile, logSize)->crc != header.logLastFrameCrc)
-            return false;
+        if (header.logEntryCount == 0)
+        {
+            if (*logSize != kFileHeaderSize)
+                return false;
+        }
+        else
+        {
+            const Result<std::optional<Frame>> last = ReadFrameEndingAt(*logFile, *logSize);
+            if (!last || !*last || (*last)->crc != header.logLastFrameCrc)
+                return false;
+        }
         state = header;
         return true;
     }
 
-    bool IpDocumentStore::Recover(StoreMessages& messages)
+    Result<void> IpDocumentStore::Recover(StoreWarnings& warnings)
     {
-        std::error_code ec;
         state = HeaderState{};
         state.documentGuid = guid;
+        const auto unreadable = [&](Error error, const fs::path& path) {
+            return InContext(std::move(error), L"Could not read " + Describe(path));
+        };
 
         // 1. The document: every complete frame from the start; a torn or
-        //    damaged tail is cut off (the log may give its sections back).
-        const std::uint64_t ipSize = ipFile.Size(ec);
+        //    damaged tail is cut off (the log may give its sections back). A
+        //    read that fails stops the repair before anything is cut.
+        const Result<std::uint64_t> ipSize = ipFile->Size();
+        if (!ipSize)
+            return unreadable(ipSize.error(), ipPath);
         std::uint64_t end = kFileHeaderSize;
-        while (auto frame = ReadFrameAt(ipFile, end, ipSize))
+        for (;;)
         {
-            if (frame->kind == kSectionFrameKind)
+            Result<std::optional<Frame>> frame = ReadFrameAt(*ipFile, end, *ipSize);
+            if (!frame)
+                return unreadable(std::move(frame).error(), ipPath);
+            if (!*frame)
+                break;
+            if ((*frame)->kind == kSectionFrameKind)
             {
-                auto number = PeekSectionNumber(frame->payload);
+                const auto number = PeekSectionNumber((*frame)->payload);
                 if (!number)
                     break;
                 lastSectionNumber = *number;
                 ++state.sectionCount;
-                state.ipLastFrameCrc = frame->crc;
+                state.ipLastFrameCrc = (*frame)->crc;
             }
-            end = frame->end;
+            end = (*frame)->end;
         }
-        if (end < ipSize)
+        if (end < *ipSize)
         {
-            if (!ipFile.Truncate(end, ec) || !ipFile.Sync(ec))
-            {
-                messages.error = L"Error: Could not repair " + Describe(ipPath) + L": " + SystemReason(ec);
-                return false;
-            }
-            messages.warnings.push_back(L"Warning: " + std::to_wstring(ipSize - end) +
-                                        L" bytes of an incomplete or damaged tail of " + Describe(ipPath) +
-                                        L" were discarded");
+            if (Result<void> cut = CutTail(*ipFile, end); !cut)
+                return InContext(std::move(cut).error(), L"Could not repair " + Describe(ipPath));
+            warnings.push_back(L"Warning: " + std::to_wstring(*ipSize - end) +
+                               L" bytes of an incomplete or damaged tail of the IP file were discarded");
         }
 
         // 2. The log: a fresh one where it is missing, empty or not ours.
-        const std::uint64_t logSize = logFile.Size(ec);
+        const Result<std::uint64_t> logSize = logFile->Size();
+        if (!logSize)
+            return unreadable(logSize.error(), logPath);
         FileHeader logHeader;
-        const HeaderCheck logCheck = logSize == 0 ? HeaderCheck::Foreign
-                                                  : DecodeFileHeader(ReadHead(logFile, kFileHeaderSize),
-                                                                     FramedFileKind::StateLog, logHeader);
-        if (logCheck == HeaderCheck::NewerVersion)
-        {
-            messages.error = L"Error: " + Describe(logPath) +
-                             L" was written by a newer version of the IP format and is left unchanged";
-            return false;
-        }
+        const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
+        if (!logCheck)
+            return unreadable(logCheck.error(), logPath);
+        if (*logCheck == HeaderCheck::NewerVersion)
+            return Error{ErrorKind::Unsupported,
+                         Describe(logPath) + L" was written by a newer version of the IP format and is left unchanged",
+                         {}};
         std::vector<LogEntry> sinceReset;
         std::uint64_t logEnd = kFileHeaderSize;
-        if (logCheck == HeaderCheck::Foreign || logHeader.documentGuid != guid)
+        if (*logCheck == HeaderCheck::Foreign || logHeader.documentGuid != guid)
         {
             FileHeader fresh;
             fresh.kind = FramedFileKind::StateLog;
             fresh.documentGuid = guid;
             fresh.createdUnixSeconds = NowUnixSeconds();
-            const std::string bytes = EncodeFileHeader(fresh);
-            if (!logFile.Truncate(0, ec) || !logFile.WriteAt(0, bytes.data(), bytes.size(), ec) ||
-                !logFile.Sync(ec))
-            {
-                messages.error = L"Error: Could not write the binary state file " + Describe(logPath) + L": " +
-                                 SystemReason(ec);
-                return false;
-            }
-            if (logSize > 0)
-                messages.warnings.push_back(L"Warning: the binary state file " + Describe(logPath) +
-                                            L" did not belong to this document and was started anew");
+            Result<void> started = logFile->Truncate(0);
+            if (started)
+                started = logFile->WriteAt(0, EncodeFileHeader(fresh));
+            if (started)
+                started = logFile->Sync();
+            if (!started)
+                return InContext(std::move(started).error(),
+                                 L"Could not write the binary state file " + Describe(logPath));
+            if (*logSize > 0)
+                warnings.push_back(L"Warning: the binary state file did not belong to this document and was started anew");
             else if (state.sectionCount > 0)
-                messages.warnings.push_back(L"Warning: the binary state file " + Describe(logPath) +
-                                            L" was missing and was started anew");
+                warnings.push_back(L"Warning: the binary state file was missing and was started anew");
         }
         else
         {
-            while (auto frame = ReadFrameAt(logFile, logEnd, logSize))
+            for (;;)
             {
-                auto entry = frame->kind == kLogFrameKind ? DecodeLogEntry(frame->payload) : std::nullopt;
+                Result<std::optional<Frame>> frame = ReadFrameAt(*logFile, logEnd, *logSize);
+                if (!frame)
+                    return unreadable(std::move(frame).error(), logPath);
+                if (!*frame)
+                    break;
+                auto entry = (*frame)->kind == kLogFrameKind ? DecodeLogEntry((*frame)->payload) : std::nullopt;
                 if (!entry)
                     break;
                 if (entry->operation == LogOperation::Reset)
@@ -335,18 +344,14 @@ namespace HtmlToIp::detail
                 else if (entry->operation == LogOperation::Convert)
                     sinceReset.push_back(std::move(*entry));
                 ++state.logEntryCount;
-                state.logLastFrameCrc = frame->crc;
-                logEnd = frame->end;
+                state.logLastFrameCrc = (*frame)->crc;
+                logEnd = (*frame)->end;
             }
-            if (logEnd < logSize)
+            if (logEnd < *logSize)
             {
-                if (!logFile.Truncate(logEnd, ec) || !logFile.Sync(ec))
-                {
-                    messages.error = L"Error: Could not repair " + Describe(logPath) + L": " + SystemReason(ec);
-                    return false;
-                }
-                messages.warnings.push_back(L"Warning: an incomplete tail of the binary state file " +
-                                            Describe(logPath) + L" was discarded");
+                if (Result<void> cut = CutTail(*logFile, logEnd); !cut)
+                    return InContext(std::move(cut).error(), L"Could not repair " + Describe(logPath));
+                warnings.push_back(L"Warning: an incomplete tail of the binary state file was discarded");
             }
         }
         state.logSize = logEnd;
@@ -363,8 +368,8 @@ namespace HtmlToIp::detail
             const std::string frame = EncodeFrame(kSectionFrameKind, entry.sectionPayload);
             if (entry.ipSizeAfter != end + frame.size() || !DecodeSection(entry.sectionPayload))
                 continue;
-            if (!ipFile.WriteAt(end, frame.data(), frame.size(), ec))
-                break;
+            if (!ipFile->WriteAt(end, frame))
+                break; // what could not be written back stays in the log for the next attempt
             end += frame.size();
             lastSectionNumber = entry.sectionNumber;
             ++state.sectionCount;
@@ -373,14 +378,10 @@ namespace HtmlToIp::detail
         }
         if (restored > 0)
         {
-            if (!ipFile.Sync(ec))
-            {
-                messages.error = L"Error: Could not write " + Describe(ipPath) + L": " + SystemReason(ec);
-                return false;
-            }
-            messages.warnings.push_back(L"Warning: " + std::to_wstring(restored) +
-                                        L" lost sections of " + Describe(ipPath) +
-                                        L" were restored from the binary state file");
+            if (Result<void> synced = ipFile->Sync(); !synced)
+                return InContext(std::move(synced).error(), L"Could not write " + Describe(ipPath));
+            warnings.push_back(L"Warning: " + std::to_wstring(restored) +
+                               L" lost sections of the IP file were restored from the binary state file");
         }
         state.ipSize = end;
 
@@ -388,9 +389,15 @@ namespace HtmlToIp::detail
         //    does not already say so.
         if (state.logEntryCount > 0 || end > kFileHeaderSize)
         {
-            std::optional<Frame> lastFrame =
-                state.logEntryCount > 0 ? ReadFrameEndingAt(logFile, state.logSize) : std::nullopt;
-            std::optional<LogEntry> last = lastFrame ? DecodeLogEntry(lastFrame->payload) : std::nullopt;
+            std::optional<LogEntry> last;
+            if (state.logEntryCount > 0)
+            {
+                const Result<std::optional<Frame>> lastFrame = ReadFrameEndingAt(*logFile, state.logSize);
+                if (!lastFrame)
+                    return unreadable(lastFrame.error(), logPath);
+                if (*lastFrame)
+                    last = DecodeLogEntry((*lastFrame)->payload);
+            }
             if (!last || last->ipSizeAfter != end || last->sectionNumber != lastSectionNumber)
             {
                 LogEntry entry;
@@ -399,60 +406,57 @@ namespace HtmlToIp::detail
                 entry.ipSizeBefore = last ? last->ipSizeAfter : lastLoggedEnd;
                 entry.ipSizeAfter = end;
                 entry.sectionFrameCrc = state.ipLastFrameCrc;
-                if (!AppendLogEntry(std::move(entry), messages))
-                    return false;
+                if (Result<void> appended = AppendLogEntry(std::move(entry)); !appended)
+                    return appended;
             }
         }
-        return true;
+        return Success();
     }
 
-    bool IpDocumentStore::AppendLogEntry(LogEntry entry, StoreMessages& messages)
+    Result<void> IpDocumentStore::AppendLogEntry(LogEntry entry)
     {
         entry.sequence = state.logEntryCount + 1;
         entry.unixSeconds = NowUnixSeconds();
         const std::string frame = EncodeFrame(kLogFrameKind, EncodeLogEntry(entry));
-        std::error_code ec;
-        if (!logFile.WriteAt(state.logSize, frame.data(), frame.size(), ec) || !logFile.Sync(ec))
+        Result<void> written = logFile->WriteAt(state.logSize, frame);
+        if (written)
+            written = logFile->Sync();
+        if (!written)
         {
-            std::error_code ignored;
-            logFile.Truncate(state.logSize, ignored);
-            messages.error = L"Error: Could not write the binary state file " + Describe(logPath) + L": " +
-                             SystemReason(ec);
-            return false;
+            (void)logFile->Truncate(state.logSize); // a partial frame would be cut on the next open anyway
+            return InContext(std::move(written).error(),
+                             L"Could not write the binary state file " + Describe(logPath));
         }
         state.logSize += frame.size();
         ++state.logEntryCount;
         state.logLastFrameCrc = Crc32(std::string_view(frame).substr(0, frame.size() - 8));
-        return true;
+        return Success();
     }
 
-    bool IpDocumentStore::WriteHeaderState(StoreMessages& messages)
+    Result<void> IpDocumentStore::WriteHeaderState()
     {
-        std::error_code ec;
-        if (!platform::WriteFileAtomically(headerPath, EncodeHeaderState(state), ec))
-        {
-            messages.error = L"Error: Could not write the header state file " + Describe(headerPath) + L": " +
-                             SystemReason(ec);
-            return false;
-        }
-        return true;
+        if (Result<void> written = platform::WriteFileAtomically(files, headerPath, EncodeHeaderState(state));
+            !written)
+            return InContext(std::move(written).error(),
+                             L"Could not write the header state file " + Describe(headerPath));
+        return Success();
     }
 
-    bool IpDocumentStore::AppendSection(Section& section, const std::wstring& source, StoreMessages& messages)
+    Result<void> IpDocumentStore::AppendSection(Section& section, const std::wstring& source, StoreWarnings& warnings)
     {
         section.number = lastSectionNumber + 1;
         section.start.name = SectionName(section.number);
         section.end.name = section.start.name;
         std::string payload = EncodeSection(section);
         const std::string frame = EncodeFrame(kSectionFrameKind, payload);
-        std::error_code ec;
-        if (!ipFile.WriteAt(state.ipSize, frame.data(), frame.size(), ec) || !ipFile.Sync(ec))
+        Result<void> written = ipFile->WriteAt(state.ipSize, frame);
+        if (written)
+            written = ipFile->Sync();
+        if (!written)
         {
             // Leave no partial frame behind (the next open would cut it anyway).
-            std::error_code ignored;
-            ipFile.Truncate(state.ipSize, ignored);
-            messages.error = L"Error: Could not write the IP file " + Describe(ipPath) + L": " + SystemReason(ec);
-            return false;
+            (void)ipFile->Truncate(state.ipSize);
+            return InContext(std::move(written).error(), L"Could not write the IP file " + Describe(ipPath));
         }
         // Committed from here on: the state files follow the document.
         LogEntry entry;
@@ -467,14 +471,16 @@ namespace HtmlToIp::detail
         state.ipLastFrameCrc = entry.sectionFrameCrc;
         ++state.sectionCount;
         lastSectionNumber = section.number;
-        StoreMessages stateProblems;
-        if (!AppendLogEntry(std::move(entry), stateProblems) || !WriteHeaderState(stateProblems))
-            messages.warnings.push_back(L"Warning: the section was written, but the state files could not be "
-                                        L"updated; they are repaired on the next conversion");
-        return true;
+        Result<void> followed = AppendLogEntry(std::move(entry));
+        if (followed)
+            followed = WriteHeaderState();
+        if (!followed)
+            warnings.push_back(L"Warning: the section was written, but the state files could not be "
+                               L"updated; they are repaired on the next conversion");
+        return Success();
     }
 
-    bool IpDocumentStore::ResetToEmpty(StoreMessages& messages)
+    Result<void> IpDocumentStore::ResetToEmpty()
     {
         // The intent goes to the log first: should a crash come before the
         // document is replaced, the old document stays and the log learns so
@@ -483,14 +489,14 @@ namespace HtmlToIp::detail
         entry.operation = LogOperation::Reset;
         entry.ipSizeBefore = state.ipSize;
         entry.ipSizeAfter = kFileHeaderSize;
-        if (!AppendLogEntry(std::move(entry), messages))
-            return false;
-        if (!CreateDocumentFile(messages))
-            return false;
+        if (Result<void> logged = AppendLogEntry(std::move(entry)); !logged)
+            return logged;
+        if (Result<void> created = CreateDocumentFile(); !created)
+            return created;
         state.ipSize = kFileHeaderSize;
         state.sectionCount = 0;
         state.ipLastFrameCrc = 0;
         lastSectionNumber = 0;
-        return WriteHeaderState(messages);
+        return WriteHeaderState();
     }
 }

@@ -6,6 +6,12 @@
 // once its frame is on disk. Each change is flushed in this order: the
 // document, the log, then the header state file (replaced atomically), so a
 // crash at any instant leaves the old or the new document.
+//
+// Every file operation goes through the FileSystem the store is given.
+// Failures are Errors whose messages name the file by its path; warnings
+// (repairs the caller need not act on) name files by their role, so that a
+// directory can never make a warning read as an error. The one exception is
+// the name a foreign file was moved aside to, which the user needs.
 
 #include "converter/IpContentRecords.h"
 #include "converter/StateFiles.h"
@@ -19,11 +25,9 @@
 
 namespace HtmlToIp::detail
 {
-    struct StoreMessages
-    {
-        std::wstring error;                 // contains "Error" when set
-        std::vector<std::wstring> warnings; // never contain "Error"
-    };
+    // What a store operation repaired on the way, one text each, beginning
+    // with "Warning:".
+    using StoreWarnings = std::vector<std::wstring>;
 
     class IpDocumentStore
     {
@@ -32,32 +36,36 @@ namespace HtmlToIp::detail
         static constexpr std::chrono::milliseconds kDefaultLockTimeout{30000};
 
         // Locks and opens the document at ipPath, creating it (and its state
-        // files) when missing. Null with messages.error set on failure.
-        static std::unique_ptr<IpDocumentStore> Open(const std::filesystem::path& ipPath, StoreMessages& messages,
-                                                     std::chrono::milliseconds lockTimeout = kDefaultLockTimeout);
+        // files) when missing. ErrorKind::Busy when another writer keeps it
+        // locked beyond lockTimeout.
+        static Result<std::unique_ptr<IpDocumentStore>> Open(platform::FileSystem& files,
+                                                             const std::filesystem::path& ipPath,
+                                                             StoreWarnings& warnings,
+                                                             std::chrono::milliseconds lockTimeout = kDefaultLockTimeout);
 
         // Appends section as the next one: its number and names are assigned here.
-        bool AppendSection(Section& section, const std::wstring& source, StoreMessages& messages);
+        Result<void> AppendSection(Section& section, const std::wstring& source, StoreWarnings& warnings);
 
         // Replaces the document by one without sections (same GUID).
-        bool ResetToEmpty(StoreMessages& messages);
+        Result<void> ResetToEmpty();
 
         std::uint32_t SectionCount() const { return state.sectionCount; }
         std::uint64_t DocumentSize() const { return state.ipSize; }
 
     private:
-        IpDocumentStore() = default;
-        bool Lock(std::chrono::milliseconds timeout, StoreMessages& messages);
-        bool OpenDocument(const std::optional<HeaderState>& header, StoreMessages& messages);
-        bool TryFastPath(const HeaderState& header);
-        bool Recover(StoreMessages& messages);
-        bool AppendLogEntry(LogEntry entry, StoreMessages& messages);
-        bool WriteHeaderState(StoreMessages& messages);
-        bool CreateDocumentFile(StoreMessages& messages);
+        explicit IpDocumentStore(platform::FileSystem& files) : files(files) {}
+        Result<void> Lock(std::chrono::milliseconds timeout);
+        Result<void> OpenDocument(const std::optional<HeaderState>& header, StoreWarnings& warnings);
+        Result<bool> TryFastPath(const HeaderState& header);
+        Result<void> Recover(StoreWarnings& warnings);
+        Result<void> AppendLogEntry(LogEntry entry);
+        Result<void> WriteHeaderState();
+        Result<void> CreateDocumentFile();
         std::wstring Describe(const std::filesystem::path& path) const;
 
+        platform::FileSystem& files;
         std::filesystem::path ipPath, logPath, headerPath;
-        platform::File ipFile, logFile;
+        std::unique_ptr<platform::OpenFile> ipFile, logFile;
         Guid guid{};
         HeaderState state;
         std::uint32_t lastSectionNumber = 0;

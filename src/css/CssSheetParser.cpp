@@ -99,7 +99,7 @@ namespace HtmlToIp::detail
         class SheetReader
         {
         public:
-            SheetReader(std::wstring_view text, CssParser& into) : tokenizer_(text), into_(into) {}
+            SheetReader(std::wstring_view text, StyleRules& into) : tokenizer_(text), into_(into) {}
 
             void Run() { ReadRuleList(false, 0); }
 
@@ -253,7 +253,7 @@ namespace HtmlToIp::detail
                 return false;
             }
 
-            // The selectors of a rule's prelude, keyed as CssParser::rules
+            // The selectors of a rule's prelude, keyed as StyleRules
             // keys them; empty when any of them is invalid, which drops the
             // whole rule.
             std::vector<std::wstring> ReadSelectorList(const Tokens& prelude) const
@@ -466,7 +466,7 @@ namespace HtmlToIp::detail
                     return;
                 for (const std::wstring& selector : selectors)
                 {
-                    auto& properties = into_.rules[selector];
+                    auto& properties = into_[selector];
                     for (const Declaration& declaration : declarations)
                     {
                         if (declaration.important)
@@ -480,7 +480,7 @@ namespace HtmlToIp::detail
             }
 
             CssTokenizer tokenizer_;
-            CssParser& into_;
+            StyleRules& into_;
             CssToken pending_;
             bool hasPending_ = false;
             // Selector to the properties declared !important so far.
@@ -488,7 +488,7 @@ namespace HtmlToIp::detail
         };
     }
 
-    void ParseStyleSheet(std::wstring_view text, CssParser& into)
+    void ParseStyleSheet(std::wstring_view text, StyleRules& into)
     {
         SheetReader(text, into).Run();
     }
@@ -497,10 +497,10 @@ namespace HtmlToIp::detail
     {
         // Read as the block of one rule; the line end closes a comment the
         // attribute may leave open.
-        CssParser sheet;
+        StyleRules sheet;
         ParseStyleSheet(L"_{" + std::wstring(declarations) + L"\n}", sheet);
-        const auto rule = sheet.rules.find(L"_");
-        return rule == sheet.rules.end() ? std::map<std::wstring, std::wstring>{} : std::move(rule->second);
+        const auto rule = sheet.find(L"_");
+        return rule == sheet.end() ? std::map<std::wstring, std::wstring>{} : std::move(rule->second);
     }
 
     std::wstring NormalizeSelectorText(std::wstring_view selector)

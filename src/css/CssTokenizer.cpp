@@ -22,7 +22,6 @@ namespace HtmlToIp::detail
 
         bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
         bool IsNewline(wchar_t c) { return c == L'\n'; }
-        bool IsWhitespace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n'; }
 
         bool IsIdentStart(wchar_t c)
         {
@@ -118,7 +117,7 @@ namespace HtmlToIp::detail
         {
             for (int digits = 0; digits < 6 && pos_ < text_.size() && IsHexDigit(text_[pos_]); ++digits)
                 ++pos_;
-            if (pos_ < text_.size() && IsWhitespace(text_[pos_]))
+            if (pos_ < text_.size() && IsCssWhitespace(text_[pos_]))
                 ++pos_;
             return;
         }
@@ -195,7 +194,7 @@ namespace HtmlToIp::detail
             return CssTokenType::Function;
         // url( with a quoted argument is an ordinary function holding a string.
         std::size_t look = pos_;
-        while (look < text_.size() && IsWhitespace(text_[look]))
+        while (look < text_.size() && IsCssWhitespace(text_[look]))
             ++look;
         if (At(look) == L'"' || At(look) == L'\'')
             return CssTokenType::Function;
@@ -213,9 +212,9 @@ namespace HtmlToIp::detail
                 ++pos_;
                 return CssTokenType::Url;
             }
-            if (IsWhitespace(c))
+            if (IsCssWhitespace(c))
             {
-                while (pos_ < text_.size() && IsWhitespace(text_[pos_]))
+                while (pos_ < text_.size() && IsCssWhitespace(text_[pos_]))
                     ++pos_;
                 if (pos_ >= text_.size())
                     return CssTokenType::Url;
@@ -310,9 +309,9 @@ namespace HtmlToIp::detail
 
         const wchar_t c = text_[pos_];
         CssTokenType type = CssTokenType::Delim;
-        if (IsWhitespace(c))
+        if (IsCssWhitespace(c))
         {
-            while (pos_ < text_.size() && IsWhitespace(text_[pos_]))
+            while (pos_ < text_.size() && IsCssWhitespace(text_[pos_]))
                 ++pos_;
             type = CssTokenType::Whitespace;
         }
@@ -428,7 +427,7 @@ namespace HtmlToIp::detail
             std::uint32_t value = 0;
             for (int digits = 0; digits < 6 && i < raw.size() && IsHexDigit(raw[i]); ++digits, ++i)
                 value = value * 16 + HexValue(raw[i]);
-            if (i < raw.size() && IsWhitespace(raw[i]))
+            if (i < raw.size() && IsCssWhitespace(raw[i]))
                 ++i;
             if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
                 value = 0xFFFD;

@@ -51,7 +51,7 @@ namespace HtmlToIp::detail
 
     std::optional<double> ParseCssWidth(std::wstring_view value)
     {
-        value = TrimAsciiWhitespace(value);
+        value = TrimCssWhitespace(value);
         const std::size_t length = CssNumberLength(value);
         if (length == 0)
             return std::nullopt;
@@ -76,7 +76,7 @@ namespace HtmlToIp::detail
 
     std::optional<HorizontalAlignment> ParseTextAlign(std::wstring_view value)
     {
-        value = TrimAsciiWhitespace(value);
+        value = TrimCssWhitespace(value);
         if (EqualsAsciiNoCase(value, L"left"))
             return HorizontalAlignment::Left;
         if (EqualsAsciiNoCase(value, L"center"))

@@ -70,9 +70,9 @@ namespace HtmlToIp::detail
         }
     }
 
-    StyleResolver::StyleResolver(const CssParser& sheet)
+    StyleResolver::StyleResolver(const StyleRules& sheet)
     {
-        for (const auto& [text, declarations] : sheet.rules)
+        for (const auto& [text, declarations] : sheet)
         {
             std::optional<ParsedCompound> compound = ParseCompound(text);
             if (!compound)
@@ -169,7 +169,7 @@ namespace HtmlToIp::detail
         return result;
     }
 
-    std::wstring ResolveStyleValue(const CssParser& sheet, const StyledElement& element,
+    std::wstring ResolveStyleValue(const StyleRules& sheet, const StyledElement& element,
                                    std::wstring_view property)
     {
         return StyleResolver(sheet).GetValue(element, property);

@@ -1,5 +1,5 @@
 #pragma once
-// The style of one element: which declarations of a CssParser's sheet apply to
+// The style of one element: which declarations of a sheet's rules apply to
 // an element, given its tag name, id and classes.
 //
 // Matching covers the simple and compound selectors a sheet holds: type `p`,
@@ -10,7 +10,7 @@
 //
 // Precedence: the more specific selector wins (ids, then classes, then type);
 // among equally specific selectors the one that names the element's later
-// class wins, then the selector text that sorts later. CssParser::rules keeps
+// class wins, then the selector text that sorts later. StyleRules keep
 // one merged declaration map per selector text and no order between different
 // selectors, so this stands in for source order. Importance (!important) has
 // already been applied when the sheet was read and plays no further part here.
@@ -18,7 +18,7 @@
 // Type selectors match the tag name in any letter case; classes and ids match
 // exactly, as in HTML documents in standards mode.
 
-#include <HtmlToIp/CssParser.h>
+#include "css/CssSheetParser.h"
 
 #include <map>
 #include <span>
@@ -44,7 +44,7 @@ namespace HtmlToIp::detail
     class StyleResolver
     {
     public:
-        explicit StyleResolver(const CssParser& sheet);
+        explicit StyleResolver(const StyleRules& sheet);
 
         // The value of property (any letter case) for the element; empty when
         // no matching rule declares it.
@@ -63,7 +63,7 @@ namespace HtmlToIp::detail
             int idCount = 0;
             int classCount = 0;
             int typeCount = 0;
-            const std::wstring* text = nullptr;  // the key in CssParser::rules
+            const std::wstring* text = nullptr;  // the key in the StyleRules
             const std::map<std::wstring, std::wstring>* declarations = nullptr;
         };
 
@@ -83,6 +83,6 @@ namespace HtmlToIp::detail
 
     // One-off query without keeping a resolver: compiles the sheet's selectors
     // for this call. Use a StyleResolver for repeated queries on one sheet.
-    std::wstring ResolveStyleValue(const CssParser& sheet, const StyledElement& element,
+    std::wstring ResolveStyleValue(const StyleRules& sheet, const StyledElement& element,
                                    std::wstring_view property);
 }

@@ -1,11 +1,7 @@
 #include "css/StyleSheetFile.h"
 
 #include "common/Unicode.h"
-#include "platform/FileSystem.h"
 #include "platform/PathText.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace HtmlToIp::detail
 {
@@ -20,17 +16,14 @@ namespace HtmlToIp::detail
         return FromUtf8(bytes);
     }
 
-    std::optional<std::wstring> ReadStyleSheetFile(const std::wstring& path)
+    Result<std::wstring> ReadStyleSheetFile(platform::FileSystem& files, const std::wstring& path)
     {
         if (path.empty())
-            return std::nullopt;
-        const std::filesystem::path nativePath = platform::PathFromWide(path);
-        std::error_code ec;
-        if (std::filesystem::is_directory(nativePath, ec))
-            return std::nullopt;
-        std::string bytes;
-        if (!platform::ReadWholeFile(nativePath, bytes, ec))
-            return std::nullopt;
-        return DecodeStyleSheetBytes(bytes);
+            return Error{ErrorKind::InvalidArgument, L"No style-sheet path given", {}};
+        // Opening a directory as a file fails on every system.
+        Result<std::string> bytes = platform::ReadWholeFile(files, platform::PathFromWide(path));
+        if (!bytes)
+            return std::move(bytes).error();
+        return DecodeStyleSheetBytes(*bytes);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Reading a style-sheet file into text.
 
-#include <optional>
+#include "common/Result.h"
+#include "platform/FileSystem.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,8 @@ namespace HtmlToIp::detail
     // sequences become U+FFFD.
     std::wstring DecodeStyleSheetBytes(std::string_view bytes);
 
-    // The decoded text of the file at path (a native wide path); nothing when
-    // the file cannot be read (missing, a directory, no permission).
-    std::optional<std::wstring> ReadStyleSheetFile(const std::wstring& path);
+    // The decoded text of the file at path (a native wide path); the file
+    // system's Error when it cannot be read (missing, a directory, no
+    // permission), InvalidArgument for an empty path.
+    Result<std::wstring> ReadStyleSheetFile(platform::FileSystem& files, const std::wstring& path);
 }

@@ -1,5 +1,7 @@
 #include "html/EncodingSniffer.h"
 
+#include "common/AsciiText.h"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -10,35 +12,8 @@ namespace HtmlToIp::detail
     {
         constexpr std::size_t kPrescanLimit = 1024;
 
-        bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+        bool IsSpace(char c) { return IsHtmlWhitespace(c); }
         bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-        char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-        std::string Lower(std::string_view text)
-        {
-            std::string out(text);
-            std::transform(out.begin(), out.end(), out.begin(), ToLower);
-            return out;
-        }
-
-        std::string_view Trim(std::string_view text)
-        {
-            while (!text.empty() && IsSpace(text.front()))
-                text.remove_prefix(1);
-            while (!text.empty() && IsSpace(text.back()))
-                text.remove_suffix(1);
-            return text;
-        }
-
-        bool StartsWithNoCase(std::string_view text, std::size_t pos, std::string_view prefix)
-        {
-            if (text.size() - pos < prefix.size())
-                return false;
-            for (std::size_t i = 0; i < prefix.size(); ++i)
-                if (ToLower(text[pos + i]) != prefix[i])
-                    return false;
-            return true;
-        }
 
         struct Attribute
         {
@@ -60,9 +35,9 @@ namespace HtmlToIp::detail
             }
             Attribute attribute;
             // The first character may be '=' (kept in the name, as the prescan does).
-            attribute.name.push_back(ToLower(s[pos++]));
+            attribute.name.push_back(FoldAsciiCase(s[pos++]));
             while (pos < s.size() && s[pos] != '=' && !IsSpace(s[pos]) && s[pos] != '/' && s[pos] != '>')
-                attribute.name.push_back(ToLower(s[pos++]));
+                attribute.name.push_back(FoldAsciiCase(s[pos++]));
             while (pos < s.size() && IsSpace(s[pos]))
                 ++pos;
             if (pos >= s.size() || s[pos] != '=')
@@ -76,13 +51,13 @@ namespace HtmlToIp::detail
             {
                 const char quote = s[pos++];
                 while (pos < s.size() && s[pos] != quote)
-                    attribute.value.push_back(ToLower(s[pos++]));
+                    attribute.value.push_back(FoldAsciiCase(s[pos++]));
                 if (pos < s.size())
                     ++pos;
                 return attribute;
             }
             while (pos < s.size() && !IsSpace(s[pos]) && s[pos] != '>')
-                attribute.value.push_back(ToLower(s[pos++]));
+                attribute.value.push_back(FoldAsciiCase(s[pos++]));
             return attribute;
         }
 
@@ -153,7 +128,7 @@ namespace HtmlToIp::detail
             }
             if (!haveCharset || (needPragma && !gotPragma))
                 return {};
-            return std::string(Trim(charset));
+            return std::string(TrimHtmlWhitespace(std::string_view(charset)));
         }
     }
 
@@ -175,7 +150,7 @@ namespace HtmlToIp::detail
                     return {};
                 pos = end + 3;
             }
-            else if (StartsWithNoCase(s, pos, "<meta") && pos + 5 < s.size() && (IsSpace(s[pos + 5]) || s[pos + 5] == '/'))
+            else if (StartsWithAsciiNoCase(s.substr(pos), "<meta") && pos + 5 < s.size() && (IsSpace(s[pos + 5]) || s[pos + 5] == '/'))
             {
                 pos += 5;
                 std::string charset = CharsetOfMeta(s, pos);
@@ -210,7 +185,7 @@ namespace HtmlToIp::detail
 
     DocumentEncoding EncodingForLabel(std::string_view label)
     {
-        const std::string name = Lower(Trim(label));
+        const std::string name = ToAsciiLower(TrimHtmlWhitespace(label));
         static constexpr std::string_view kUtf8Labels[] = {
             "utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "x-unicode20utf8",
             // A document that a byte-oriented prescan could read is not UTF-16.

@@ -1,28 +1,12 @@
 #include "html/HtmlSerializer.h"
 
-#include "common/AsciiText.h"
-
-#include <algorithm>
-#include <initializer_list>
+#include "html/ElementKinds.h"
+#include "html/TreeWalk.h"
 
 namespace HtmlToIp::detail
 {
     namespace
     {
-        bool IsOneOf(std::wstring_view name, std::initializer_list<std::wstring_view> names)
-        {
-            return std::any_of(names.begin(), names.end(), [&](std::wstring_view n) { return EqualsAsciiNoCase(name, n); });
-        }
-
-        // Elements whose text the parser takes literally, so it must not be escaped.
-        bool IsRawTextElement(std::wstring_view name)
-        {
-            return IsOneOf(name, {L"style", L"script", L"xmp", L"iframe", L"noembed", L"noframes", L"plaintext"});
-        }
-
-        // The parser drops a line feed right after these start tags.
-        bool DropsLeadingNewline(std::wstring_view name) { return IsOneOf(name, {L"pre", L"textarea", L"listing"}); }
-
         void AppendEscapedText(std::wstring& out, std::wstring_view text)
         {
             for (wchar_t c : text)
@@ -79,9 +63,10 @@ namespace HtmlToIp::detail
                         out_ += L'"';
                     }
                     out_ += L'>';
-                    if (IsVoidElement(name))
+                    const ElementTraits traits = TraitsOf(name);
+                    if (traits.isVoid)
                         return false;
-                    if (DropsLeadingNewline(name))
+                    if (traits.dropsLeadingNewline)
                     {
                         const pugi::xml_node first = node.first_child();
                         if ((first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata) &&
@@ -94,7 +79,7 @@ namespace HtmlToIp::detail
                 case pugi::node_cdata:
                 {
                     const pugi::xml_node parent = node.parent();
-                    if (parent.type() == pugi::node_element && IsRawTextElement(parent.name()))
+                    if (parent.type() == pugi::node_element && TraitsOf(parent.name()).isRawText)
                         out_ += node.value();
                     else
                         AppendEscapedText(out_, node.value());
@@ -132,8 +117,7 @@ namespace HtmlToIp::detail
                 out_ += L'>';
             }
 
-            // Serializes root's children (and root itself when includeRoot),
-            // walking the tree by its parent and sibling links.
+            // Serializes root's children (and root itself when includeRoot).
             void Run(const pugi::xml_node& root, bool includeRoot)
             {
                 if (includeRoot && root.type() != pugi::node_document)
@@ -141,29 +125,9 @@ namespace HtmlToIp::detail
                     if (!Enter(root))
                         return;
                 }
-                pugi::xml_node current = root.first_child();
-                while (current)
-                {
-                    if (Enter(current))
-                    {
-                        if (current.first_child())
-                        {
-                            current = current.first_child();
-                            continue;
-                        }
-                        Leave(current);
-                    }
-                    while (current && !current.next_sibling())
-                    {
-                        current = current.parent();
-                        if (current == root)
-                            current = pugi::xml_node();
-                        else
-                            Leave(current);
-                    }
-                    if (current)
-                        current = current.next_sibling();
-                }
+                WalkDescendants(
+                    root, [this](const pugi::xml_node& node) { return Enter(node); },
+                    [this](const pugi::xml_node& node) { Leave(node); });
                 if (includeRoot && root.type() == pugi::node_element)
                     Leave(root);
             }
@@ -171,12 +135,6 @@ namespace HtmlToIp::detail
         private:
             std::wstring& out_;
         };
-    }
-
-    bool IsVoidElement(std::wstring_view name)
-    {
-        return IsOneOf(name, {L"area", L"base", L"basefont", L"bgsound", L"br", L"col", L"embed", L"frame", L"hr",
-                              L"img", L"input", L"keygen", L"link", L"meta", L"param", L"source", L"track", L"wbr"});
     }
 
     std::wstring SerializeInnerHtml(const pugi::xml_node& node)

@@ -8,7 +8,6 @@
 #include <pugixml.hpp>
 
 #include <string>
-#include <string_view>
 
 namespace HtmlToIp::detail
 {
@@ -17,7 +16,4 @@ namespace HtmlToIp::detail
 
     // The node itself; for a document node, its children. Empty for a null node.
     std::wstring SerializeOuterHtml(const pugi::xml_node& node);
-
-    // Whether an element of this name has no end tag (br, img, ...); ASCII case-insensitive.
-    bool IsVoidElement(std::wstring_view name);
 }

@@ -1,17 +1,18 @@
 #include "latex/LatexLabel.h"
 
+#include "common/AsciiText.h"
+
 namespace HtmlToIp::detail
 {
     namespace
     {
         bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-        bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
         // The braced argument starting at or after pos (blanks skipped);
         // nothing when there is no "{" or it is never closed.
         bool ReadGroup(std::wstring_view text, std::size_t pos, std::wstring& out)
         {
-            while (pos < text.size() && IsBlank(text[pos]))
+            while (pos < text.size() && IsIpWhitespace(text[pos]))
                 ++pos;
             if (pos >= text.size() || text[pos] != L'{')
                 return false;
@@ -27,12 +28,7 @@ namespace HtmlToIp::detail
                     ++depth;
                 else if (text[i] == L'}' && --depth == 0)
                 {
-                    std::wstring_view inner = text.substr(pos + 1, i - pos - 1);
-                    while (!inner.empty() && IsBlank(inner.front()))
-                        inner.remove_prefix(1);
-                    while (!inner.empty() && IsBlank(inner.back()))
-                        inner.remove_suffix(1);
-                    out.assign(inner);
+                    out.assign(TrimIpWhitespace(text.substr(pos + 1, i - pos - 1)));
                     return true;
                 }
             }

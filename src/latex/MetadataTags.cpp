@@ -8,15 +8,13 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-        bool IsLineEnd(wchar_t c) { return c == L'\n' || c == L'\r'; }
         bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
         // Characters a value cannot hold: they delimit tags and references.
         bool IsReservedInValue(wchar_t c)
         {
             return c == L',' || c == L';' || c == L'%' || c == L'{' || c == L'}' || c == L'[' ||
-                   c == L']' || c == L'#' || IsLineEnd(c);
+                   c == L']' || c == L'#' || IsIpLineEnd(c);
         }
 
         bool IsNameChar(wchar_t c)
@@ -28,18 +26,8 @@ namespace HtmlToIp::detail
         bool IsDisplayStop(wchar_t c)
         {
             static constexpr std::wstring_view stops = L"%\\{}$&^_~#+-*/=<>()[]|,;:";
-            return IsLineEnd(c) || stops.find(c) != std::wstring_view::npos;
+            return IsIpLineEnd(c) || stops.find(c) != std::wstring_view::npos;
         }
-
-        std::wstring_view Trim(std::wstring_view text)
-        {
-            while (!text.empty() && IsBlank(text.front()))
-                text.remove_prefix(1);
-            while (!text.empty() && IsBlank(text.back()))
-                text.remove_suffix(1);
-            return text;
-        }
-
     }
 
     std::optional<MetadataTag> ReadMetadataTag(std::wstring_view text, std::size_t pos)
@@ -49,7 +37,7 @@ namespace HtmlToIp::detail
         // The first "}" closes the tag; values cannot hold one.
         const std::size_t bodyBegin = pos + 2;
         std::size_t close = bodyBegin;
-        while (close < text.size() && text[close] != L'}' && !IsLineEnd(text[close]))
+        while (close < text.size() && text[close] != L'}' && !IsIpLineEnd(text[close]))
             ++close;
         if (close + 1 >= text.size() || text[close] != L'}' || text[close + 1] != L'%')
             return std::nullopt;
@@ -65,8 +53,8 @@ namespace HtmlToIp::detail
             const std::size_t colon = item.find(L':');
             if (colon == std::wstring_view::npos)
                 return std::nullopt;
-            const std::wstring_view rawName = Trim(item.substr(0, colon));
-            const std::wstring_view value = Trim(item.substr(colon + 1));
+            const std::wstring_view rawName = TrimIpBlanks(item.substr(0, colon));
+            const std::wstring_view value = TrimIpBlanks(item.substr(colon + 1));
             if (rawName.empty() || value.empty())
                 return std::nullopt;
             for (wchar_t c : rawName)
@@ -118,7 +106,7 @@ namespace HtmlToIp::detail
     std::size_t DisplayTextLength(std::wstring_view text, std::size_t pos)
     {
         std::size_t start = pos;
-        while (start < text.size() && IsBlank(text[start]))
+        while (start < text.size() && IsIpBlank(text[start]))
             ++start;
         std::size_t end = start;
         // A signed number may open the display text ("-5 kN").
@@ -126,7 +114,7 @@ namespace HtmlToIp::detail
             ++end;
         while (end < text.size() && !IsDisplayStop(text[end]))
             ++end;
-        while (end > start && IsBlank(text[end - 1]))
+        while (end > start && IsIpBlank(text[end - 1]))
             --end;
         return end == start ? 0 : end - pos;
     }

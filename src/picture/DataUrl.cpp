@@ -1,5 +1,6 @@
 #include "picture/DataUrl.h"
 
+#include "common/AsciiText.h"
 #include "common/Unicode.h"
 
 #include <glib.h>
@@ -11,27 +12,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        bool IsAsciiBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-        template <typename Char>
-        std::basic_string_view<Char> Trim(std::basic_string_view<Char> text)
-        {
-            while (!text.empty() && IsAsciiBlank(static_cast<int>(text.front())))
-                text.remove_prefix(1);
-            while (!text.empty() && IsAsciiBlank(static_cast<int>(text.back())))
-                text.remove_suffix(1);
-            return text;
-        }
-
-        std::string LowerAscii(std::string_view text)
-        {
-            std::string lower(text);
-            for (char& c : lower)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-            return lower;
-        }
-
         int HexValue(char c)
         {
             if (c >= '0' && c <= '9')
@@ -49,22 +29,13 @@ namespace HtmlToIp::detail
         }
 
         constexpr std::wstring_view kScheme = L"data:";
+
+        Error Malformed(const wchar_t* message) { return Error{ErrorKind::Malformed, message, {}}; }
     }
 
     bool LooksLikeDataUrl(std::wstring_view text)
     {
-        text = Trim(text);
-        if (text.size() < kScheme.size())
-            return false;
-        for (std::size_t i = 0; i < kScheme.size(); ++i)
-        {
-            wchar_t c = text[i];
-            if (c >= L'A' && c <= L'Z')
-                c = static_cast<wchar_t>(c - L'A' + L'a');
-            if (c != kScheme[i])
-                return false;
-        }
-        return true;
+        return StartsWithAsciiNoCase(TrimHtmlWhitespace(text), kScheme);
     }
 
     std::string PercentDecode(std::string_view text)
@@ -86,12 +57,12 @@ namespace HtmlToIp::detail
         return out;
     }
 
-    bool DecodeForgivingBase64(std::string_view text, std::vector<std::uint8_t>& out)
+    Result<std::vector<std::uint8_t>> DecodeForgivingBase64(std::string_view text)
     {
         std::string compact;
         compact.reserve(text.size() + 2);
         for (const char c : text)
-            if (!IsAsciiBlank(static_cast<unsigned char>(c)))
+            if (!IsHtmlWhitespace(c))
                 compact.push_back(c);
         if (compact.size() % 4 == 0)
         {
@@ -99,26 +70,25 @@ namespace HtmlToIp::detail
                 compact.pop_back();
         }
         if (compact.size() % 4 == 1 || !std::all_of(compact.begin(), compact.end(), IsBase64Character))
-            return false;
+            return Malformed(L"Picture data URL holds invalid base64 data");
         // glib decodes whole groups of four only.
         while (compact.size() % 4 != 0)
             compact.push_back('=');
 
         gsize length = 0;
         const std::unique_ptr<guchar, decltype(&g_free)> decoded(g_base64_decode(compact.c_str(), &length), &g_free);
-        out.assign(decoded.get(), decoded.get() + (decoded ? length : 0));
-        return true;
+        return std::vector<std::uint8_t>(decoded.get(), decoded.get() + (decoded ? length : 0));
     }
 
-    std::variant<DataUrl, std::wstring> DecodeDataUrl(std::wstring_view text)
+    Result<DataUrl> DecodeDataUrl(std::wstring_view text)
     {
-        text = Trim(text);
+        text = TrimHtmlWhitespace(text);
         if (!LooksLikeDataUrl(text))
-            return std::wstring(L"Picture source is not a data URL");
+            return Malformed(L"Picture source is not a data URL");
         const std::wstring_view rest = text.substr(kScheme.size());
         const std::size_t comma = rest.find(L',');
         if (comma == std::wstring_view::npos)
-            return std::wstring(L"Picture data URL has no comma before its data");
+            return Malformed(L"Picture data URL has no comma before its data");
 
         const std::string header = ToUtf8(rest.substr(0, comma));
         DataUrl url;
@@ -129,7 +99,7 @@ namespace HtmlToIp::detail
             std::size_t semicolon = header.find(';', start);
             if (semicolon == std::string::npos)
                 semicolon = header.size();
-            const std::string part = LowerAscii(Trim(std::string_view(header).substr(start, semicolon - start)));
+            const std::string part = ToAsciiLower(TrimHtmlWhitespace(std::string_view(header).substr(start, semicolon - start)));
             if (first)
                 url.mediaType = part;
             else if (semicolon == header.size() && part == "base64")
@@ -140,15 +110,17 @@ namespace HtmlToIp::detail
         const std::string body = PercentDecode(ToUtf8(rest.substr(comma + 1)));
         if (isBase64)
         {
-            if (!DecodeForgivingBase64(body, url.bytes))
-                return std::wstring(L"Picture data URL holds invalid base64 data");
+            Result<std::vector<std::uint8_t>> decoded = DecodeForgivingBase64(body);
+            if (!decoded)
+                return std::move(decoded).error();
+            url.bytes = std::move(*decoded);
         }
         else
         {
             url.bytes.assign(body.begin(), body.end());
         }
         if (url.bytes.empty())
-            return std::wstring(L"Picture data URL holds no data");
+            return Malformed(L"Picture data URL holds no data");
         return url;
     }
 }

@@ -4,11 +4,12 @@
 // base64-decoded when the header ends in ";base64" (blanks ignored, padding
 // optional, any other character an error).
 
+#include "common/Result.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
-#include <cstdint>
 
 namespace HtmlToIp::detail
 {
@@ -23,13 +24,14 @@ namespace HtmlToIp::detail
     // True when text (after leading blanks) starts with the "data:" scheme.
     bool LooksLikeDataUrl(std::wstring_view text);
 
-    // The decoded URL, or a message saying why it cannot be read.
-    std::variant<DataUrl, std::wstring> DecodeDataUrl(std::wstring_view text);
+    // The decoded URL; ErrorKind::Malformed with a message saying why it
+    // cannot be read.
+    Result<DataUrl> DecodeDataUrl(std::wstring_view text);
 
     // Percent-decoding that keeps a '%' not followed by two hex digits.
     std::string PercentDecode(std::string_view text);
 
-    // Base64 as data URLs allow it (blanks skipped, padding optional); false
-    // for any other character or an impossible length.
-    bool DecodeForgivingBase64(std::string_view text, std::vector<std::uint8_t>& out);
+    // Base64 as data URLs allow it (blanks skipped, padding optional);
+    // ErrorKind::Malformed for any other character or an impossible length.
+    Result<std::vector<std::uint8_t>> DecodeForgivingBase64(std::string_view text);
 }

@@ -1,5 +1,6 @@
 #include "picture/QuantityFormatter.h"
 
+#include "common/AsciiText.h"
 #include "common/ConversionMap.h"
 
 #include <algorithm>
@@ -15,20 +16,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        bool IsAsciiBlank(wchar_t c)
-        {
-            return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
-        }
-
-        std::wstring_view TrimBlanks(std::wstring_view text)
-        {
-            while (!text.empty() && IsAsciiBlank(text.front()))
-                text.remove_prefix(1);
-            while (!text.empty() && IsAsciiBlank(text.back()))
-                text.remove_suffix(1);
-            return text;
-        }
-
         std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
         std::wstring UpperAscii(std::wstring_view text)
@@ -98,7 +85,7 @@ namespace HtmlToIp::detail
 
     std::optional<double> ParseQuantityValue(std::wstring_view text)
     {
-        text = TrimBlanks(text);
+        text = TrimIpWhitespace(text);
         if (!text.empty() && text.front() == L'+')
             text.remove_prefix(1);
         if (text.empty() || text.size() > 512)
@@ -206,9 +193,9 @@ namespace HtmlToIp::detail
         const std::optional<double> value = ParseQuantityValue(valueText);
         if (!value)
             return std::nullopt;
-        const std::wstring_view written = TrimBlanks(valueText);
+        const std::wstring_view written = TrimIpWhitespace(valueText);
 
-        const auto conversion = conversions.find(UpperAscii(TrimBlanks(quantity)));
+        const auto conversion = conversions.find(UpperAscii(TrimIpWhitespace(quantity)));
         if (conversion == conversions.end())
             return std::wstring(written);
         const std::wstring& categoryKey = conversion->second.first;

@@ -1,5 +1,6 @@
 #include "picture/SvgMarkup.h"
 
+#include "html/ClassList.h"
 #include "picture/QuantityFormatter.h"
 
 #include <pugixml.hpp>
@@ -26,25 +27,6 @@ namespace HtmlToIp::detail
             return colon == std::wstring_view::npos ? std::wstring_view() : qualified.substr(0, colon);
         }
 
-        bool HasClass(const pugi::xml_node& node, std::wstring_view wanted)
-        {
-            const std::wstring_view classes = node.attribute(L"class").value();
-            std::size_t pos = 0;
-            while (pos < classes.size())
-            {
-                const std::size_t start = classes.find_first_not_of(L" \t\n\r\f", pos);
-                if (start == std::wstring_view::npos)
-                    break;
-                std::size_t end = classes.find_first_of(L" \t\n\r\f", start);
-                if (end == std::wstring_view::npos)
-                    end = classes.size();
-                if (classes.substr(start, end - start) == wanted)
-                    return true;
-                pos = end;
-            }
-            return false;
-        }
-
         bool IsQuantityElement(const pugi::xml_node& node)
         {
             return LocalName(node.name()) == L"tspan" && HasClass(node, L"convert") && node.attribute(L"dt-t") &&
@@ -66,7 +48,7 @@ namespace HtmlToIp::detail
             }
         };
 
-        void ShowQuantities(pugi::xml_node root, const UnitMappings& mappings)
+        Result<void> ShowQuantities(pugi::xml_node root, const UnitMappings& mappings)
         {
             QuantityCollector collector;
             root.traverse(collector);
@@ -80,14 +62,18 @@ namespace HtmlToIp::detail
                 if (!text)
                     continue; // not a number: the element keeps its own text
                 node.remove_children();
-                node.append_child(pugi::node_pcdata).set_value(text->c_str());
+                if (!node.append_child(pugi::node_pcdata).set_value(text->c_str()))
+                    return Error::OutOfMemory(); // pugixml's way of saying so
             }
+            return Success();
         }
 
-        void DeclareNamespace(pugi::xml_node root, const std::wstring& attributeName, std::wstring_view uri)
+        Result<void> DeclareNamespace(pugi::xml_node root, const std::wstring& attributeName, std::wstring_view uri)
         {
-            if (!root.attribute(attributeName.c_str()))
-                root.prepend_attribute(attributeName.c_str()).set_value(std::wstring(uri).c_str());
+            if (!root.attribute(attributeName.c_str()) &&
+                !root.prepend_attribute(attributeName.c_str()).set_value(std::wstring(uri).c_str()))
+                return Error::OutOfMemory();
+            return Success();
         }
 
         // pugixml accepts a fragment of several elements; an SVG document has
@@ -108,22 +94,36 @@ namespace HtmlToIp::detail
             void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
         };
 
-        std::optional<std::string> Prepare(pugi::xml_document& document, const UnitMappings& mappings)
+        Error NotSvg() { return Error{ErrorKind::Malformed, L"The markup is not an SVG document", {}}; }
+
+        Result<void> Loaded(const pugi::xml_parse_result& parsed)
+        {
+            if (parsed.status == pugi::status_out_of_memory)
+                return Error::OutOfMemory();
+            if (!parsed)
+                return NotSvg();
+            return Success();
+        }
+
+        Result<std::string> Prepare(pugi::xml_document& document, const UnitMappings& mappings)
         {
             if (!HasSingleRoot(document))
-                return std::nullopt;
+                return NotSvg();
             pugi::xml_node root = document.document_element();
             if (LocalName(root.name()) != L"svg")
-                return std::nullopt;
+                return NotSvg();
 
             // HTML puts inline svg into the SVG namespace without an xmlns
             // attribute; a stand-alone SVG file needs it spelt out.
             const std::wstring_view prefix = Prefix(root.name());
-            DeclareNamespace(root, L"xmlns:xlink", kXlinkNamespace);
-            DeclareNamespace(root, prefix.empty() ? std::wstring(L"xmlns") : L"xmlns:" + std::wstring(prefix),
-                             kSvgNamespace);
-
-            ShowQuantities(root, mappings);
+            Result<void> prepared = DeclareNamespace(root, L"xmlns:xlink", kXlinkNamespace);
+            if (prepared)
+                prepared = DeclareNamespace(
+                    root, prefix.empty() ? std::wstring(L"xmlns") : L"xmlns:" + std::wstring(prefix), kSvgNamespace);
+            if (prepared)
+                prepared = ShowQuantities(root, mappings);
+            if (!prepared)
+                return std::move(prepared).error();
 
             StringWriter writer;
             document.save(writer, L"", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -131,20 +131,23 @@ namespace HtmlToIp::detail
         }
     }
 
-    std::optional<std::string> PrepareSvgMarkup(std::wstring_view markup, const UnitMappings& mappings)
+    Result<std::string> PrepareSvgMarkup(std::wstring_view markup, const UnitMappings& mappings)
     {
         pugi::xml_document document;
-        if (!document.load_buffer(markup.data(), markup.size() * sizeof(wchar_t), kParseOptions,
-                                  pugi::encoding_wchar))
-            return std::nullopt;
+        if (Result<void> loaded = Loaded(document.load_buffer(markup.data(), markup.size() * sizeof(wchar_t),
+                                                                kParseOptions, pugi::encoding_wchar));
+            !loaded)
+            return std::move(loaded).error();
         return Prepare(document, mappings);
     }
 
-    std::optional<std::string> PrepareSvgMarkup(std::span<const std::uint8_t> bytes, const UnitMappings& mappings)
+    Result<std::string> PrepareSvgMarkup(std::span<const std::uint8_t> bytes, const UnitMappings& mappings)
     {
         pugi::xml_document document;
-        if (!document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto))
-            return std::nullopt;
+        if (Result<void> loaded =
+                Loaded(document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto));
+            !loaded)
+            return std::move(loaded).error();
         return Prepare(document, mappings);
     }
 }

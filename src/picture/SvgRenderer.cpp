@@ -89,6 +89,8 @@ namespace HtmlToIp::detail
                     std::isnan(knownHeight) ? kDefaultSvgHeight : knownHeight};
         }
 
+        // cairo's write callback: an exception must not unwind through cairo's
+        // C frames, so running out of memory becomes cairo's own status.
         cairo_status_t AppendToVector(void* closure, const unsigned char* data, unsigned int length)
         {
             try
@@ -129,7 +131,17 @@ namespace HtmlToIp::detail
         return size;
     }
 
-    std::optional<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi)
+    namespace
+    {
+        Error CairoFailure(cairo_status_t status)
+        {
+            if (status == CAIRO_STATUS_NO_MEMORY)
+                return Error::OutOfMemory();
+            return Error{ErrorKind::Malformed, L"The SVG could not be rendered", {}};
+        }
+    }
+
+    Result<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi)
     {
         GError* rawError = nullptr;
         // No base file: librsvg then refuses every reference but data: URLs.
@@ -137,21 +149,21 @@ namespace HtmlToIp::detail
                                                    utf8Svg.size(), &rawError));
         ErrorPtr loadError(rawError);
         if (!handle || loadError)
-            return std::nullopt;
+            return CairoFailure(CAIRO_STATUS_INVALID_FORMAT);
         rsvg_handle_set_dpi(handle.get(), dpi);
 
         const NaturalSize natural = NaturalSizeOf(handle.get(), dpi);
         const std::optional<PixelSize> pixels = FitRenderSize(natural.width, natural.height);
         if (!pixels)
-            return std::nullopt;
+            return CairoFailure(CAIRO_STATUS_INVALID_SIZE);
 
         SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            return std::nullopt;
+            return CairoFailure(cairo_surface_status(surface.get()));
         {
             ContextPtr context(cairo_create(surface.get()));
             if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
-                return std::nullopt;
+                return CairoFailure(cairo_status(context.get()));
             // Render at the natural size, scaled onto the pixels, so that an
             // SVG without a viewBox is scaled down too.
             cairo_scale(context.get(), pixels->width / natural.width, pixels->height / natural.height);
@@ -159,15 +171,19 @@ namespace HtmlToIp::detail
             rawError = nullptr;
             const gboolean rendered = rsvg_handle_render_document(handle.get(), context.get(), &viewport, &rawError);
             ErrorPtr renderError(rawError);
-            if (!rendered || renderError || cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
-                return std::nullopt;
+            if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+                return CairoFailure(cairo_status(context.get()));
+            if (!rendered || renderError)
+                return CairoFailure(CAIRO_STATUS_INVALID_FORMAT);
         }
         cairo_surface_flush(surface.get());
 
         std::vector<std::uint8_t> png;
-        if (cairo_surface_write_to_png_stream(surface.get(), &AppendToVector, &png) != CAIRO_STATUS_SUCCESS ||
-            png.empty())
-            return std::nullopt;
+        const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), &AppendToVector, &png);
+        if (written != CAIRO_STATUS_SUCCESS)
+            return CairoFailure(written);
+        if (png.empty())
+            return CairoFailure(CAIRO_STATUS_WRITE_ERROR);
         return png;
     }
 }

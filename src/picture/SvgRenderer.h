@@ -4,6 +4,8 @@
 // still work). The picture's pixel size is bounded so that a hostile width or
 // height cannot exhaust memory.
 
+#include "common/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,7 +35,8 @@ namespace HtmlToIp::detail
     // nullopt when either side is not a positive finite number.
     std::optional<PixelSize> FitRenderSize(double width, double height);
 
-    // PNG bytes, or nullopt when the SVG cannot be loaded or rendered.
-    // dpi converts physical units (mm, in, pt) to pixels.
-    std::optional<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi);
+    // PNG bytes; ErrorKind::Malformed when the SVG cannot be loaded or
+    // rendered, OutOfMemory when cairo ran out of it. dpi converts physical
+    // units (mm, in, pt) to pixels.
+    Result<std::vector<std::uint8_t>> RenderSvgToPng(std::string_view utf8Svg, double dpi);
 }

@@ -37,12 +37,12 @@ namespace HtmlToIp::detail::platform
         constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
     }
 
-    std::optional<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
+    Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
     {
         const std::string name(charsetName);
         IconvHandle converter("UTF-8", name.c_str());
         if (!converter.valid())
-            return std::nullopt;
+            return Error{ErrorKind::Unsupported, L"Unknown charset " + FromUtf8(name), {}};
 
         std::string utf8;
         std::string buffer(bytes.size() * 4 + 16, '\0');

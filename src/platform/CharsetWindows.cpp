@@ -4,16 +4,13 @@
 
 #include "platform/Charset.h"
 
+#include "common/AsciiText.h"
 #include "common/Unicode.h"
 
-#include <algorithm>
-#include <cctype>
+#include <optional>
 #include <string>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/WindowsHeaders.h"
 
 namespace HtmlToIp::detail::platform
 {
@@ -41,9 +38,7 @@ namespace HtmlToIp::detail::platform
 
         std::optional<UINT> CodePageFor(std::string_view label)
         {
-            std::string lower(label);
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string lower = ToAsciiLower(label);
             for (const auto& entry : kCodePages)
                 if (lower == entry.name)
                     return entry.codePage;
@@ -51,18 +46,18 @@ namespace HtmlToIp::detail::platform
         }
     }
 
-    std::optional<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
+    Result<std::wstring> DecodeCharset(std::string_view bytes, std::string_view charsetName)
     {
         const auto codePage = CodePageFor(charsetName);
         if (!codePage || !::IsValidCodePage(*codePage))
-            return std::nullopt;
+            return Error{ErrorKind::Unsupported, L"Unknown charset " + FromUtf8(charsetName), {}};
         if (bytes.empty())
             return std::wstring();
         // Without MB_ERR_INVALID_CHARS invalid bytes map to the code page's
         // default character; U+FFFD for DBCS pages, which is what we want.
         const int length = ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
         if (length <= 0)
-            return std::nullopt;
+            return Error{ErrorKind::Malformed, L"Text in charset " + FromUtf8(charsetName) + L" could not be decoded", {}};
         std::wstring text(static_cast<std::size_t>(length), L'\0');
         ::MultiByteToWideChar(*codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
         return text;

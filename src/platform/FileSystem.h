@@ -1,17 +1,23 @@
 #pragma once
-// The few operating-system file operations that crash-safe documents need:
-// positioned reads and writes, durable flushes (file and directory), atomic
-// rename, exclusive create and a whole-file lock with a bounded wait.
-// POSIX and Windows implementations; nothing here throws except
-// SimulatedCrash (from the fault-injection hook) and std::bad_alloc.
+// The file system as the library uses it: positioned reads and writes,
+// durable flushes (file and directory), atomic rename, exclusive create and a
+// whole-file lock with a bounded wait. Behind an interface so that the
+// document store can be handed another implementation (tests inject faults
+// through one); SystemFileSystem() is the real one, for POSIX and Windows.
+// Failures come back as Errors carrying the system's code; nothing here
+// throws but std::bad_alloc.
+
+#include "common/Result.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 namespace HtmlToIp::detail::platform
 {
@@ -32,104 +38,71 @@ namespace HtmlToIp::detail::platform
         bool operator==(const FileIdentity&) const = default;
     };
 
-    class File
+    // An open file; closing it (destroying it) releases its lock.
+    class OpenFile
     {
     public:
-        File() = default;
-        ~File();
-        File(File&& other) noexcept;
-        File& operator=(File&& other) noexcept;
-        File(const File&) = delete;
-        File& operator=(const File&) = delete;
+        virtual ~OpenFile() = default;
 
-        static File Open(const std::filesystem::path& path, OpenMode mode, std::error_code& ec);
-
-        bool IsOpen() const;
-        const std::filesystem::path& Path() const { return path; }
-
-        std::uint64_t Size(std::error_code& ec) const;
-        // Reads up to size bytes at offset; returns how many were read (less at
-        // the end of the file).
-        std::size_t ReadAt(std::uint64_t offset, void* data, std::size_t size, std::error_code& ec) const;
+        virtual const std::filesystem::path& Path() const = 0;
+        virtual Result<std::uint64_t> Size() const = 0;
+        // Reads up to buffer.size() bytes at offset; how many were read (fewer
+        // at the end of the file).
+        virtual Result<std::size_t> ReadAt(std::uint64_t offset, std::span<char> buffer) const = 0;
         // Writes all bytes at offset.
-        bool WriteAt(std::uint64_t offset, const void* data, std::size_t size, std::error_code& ec);
-        bool Truncate(std::uint64_t size, std::error_code& ec);
+        virtual Result<void> WriteAt(std::uint64_t offset, std::string_view bytes) = 0;
+        virtual Result<void> Truncate(std::uint64_t size) = 0;
         // Flushes data and metadata to the device.
-        bool Sync(std::error_code& ec);
-
-        // Exclusive advisory lock on the whole file, released by Close. Polls
-        // until timeout; false with ec = timed_out when another holder keeps it.
-        bool LockExclusive(std::chrono::milliseconds timeout, std::error_code& ec);
-
-        FileIdentity Identity(std::error_code& ec) const;
-        void Close();
-
-    private:
-        std::filesystem::path path;
-#if defined(_WIN32)
-        void* handle = nullptr;
-#else
-        int fd = -1;
-#endif
+        virtual Result<void> Sync() = 0;
+        // Exclusive advisory lock on the whole file, held until the file is
+        // closed. Polls until timeout; ErrorKind::Busy when another holder keeps it.
+        virtual Result<void> LockExclusive(std::chrono::milliseconds timeout) = 0;
+        virtual Result<FileIdentity> Identity() const = 0;
     };
 
-    // Identity of the file at path; ec set when there is none.
-    FileIdentity IdentityOf(const std::filesystem::path& path, std::error_code& ec);
+    class FileSystem
+    {
+    public:
+        virtual ~FileSystem() = default;
 
-    // Flushes a directory entry (after create or rename) to the device.
-    bool SyncDirectory(const std::filesystem::path& directory, std::error_code& ec);
+        // ErrorKind::NotFound when a file that must exist does not,
+        // AlreadyExists for CreateExclusive on a taken path, InvalidArgument
+        // for a directory.
+        virtual Result<std::unique_ptr<OpenFile>> Open(const std::filesystem::path& path, OpenMode mode) = 0;
+        // Identity of the file at path; NotFound when there is none.
+        virtual Result<FileIdentity> IdentityOf(const std::filesystem::path& path) = 0;
+        // Flushes a directory entry (after create or rename) to the device.
+        virtual Result<void> SyncDirectory(const std::filesystem::path& directory) = 0;
+        // Renames from onto to, replacing to atomically where it exists.
+        virtual Result<void> Replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+        // Renames from to to only if to does not exist (AlreadyExists otherwise).
+        virtual Result<void> RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+        // Removes a file; a missing one is no failure.
+        virtual Result<void> Remove(const std::filesystem::path& path) = 0;
+    };
 
-    // Renames from onto to, replacing to atomically where it exists.
-    bool ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
-
-    // Renames from to to only if to does not exist (ec = file_exists otherwise).
-    bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec);
+    // The operating system's file system.
+    FileSystem& SystemFileSystem();
 
     // Writes a whole file so that a crash leaves either the old file or the
     // complete new one: a temporary sibling is written, flushed and renamed
     // over path, then the directory is flushed.
-    bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::error_code& ec);
+    Result<void> WriteFileAtomically(FileSystem& files, const std::filesystem::path& path, std::string_view bytes);
 
     // The temporary sibling WriteFileAtomically uses for path; a crash may
     // leave it behind, and the next writer removes it.
     std::filesystem::path AtomicTempPathFor(const std::filesystem::path& path);
 
-    // Reads a whole file; false with ec set when it cannot be read.
-    bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::error_code& ec);
+    // A whole file's bytes.
+    Result<std::string> ReadWholeFile(FileSystem& files, const std::filesystem::path& path);
 
-    // Text of a system error for messages.
-    std::string DescribeError(const std::error_code& ec);
+    // For implementations of OpenFile::LockExclusive: calls tryLock, which
+    // is true when it took the lock and false when another holder has it,
+    // with growing pauses until it takes the lock or timeout has passed
+    // (ErrorKind::Busy).
+    Result<void> PollForLock(std::chrono::milliseconds timeout, const std::function<Result<bool>()>& tryLock);
 
-    // ---- Fault injection (tests) ----
-    //
-    // Every step that changes a file first asks the hook. Returning
-    // FaultAction::Crash makes the step throw SimulatedCrash before it acts;
-    // TornWrite writes only the first half of the bytes, then throws. The
-    // thrown exception models the process dying at that instant: files stay as
-    // they are and handles are closed as the kernel would close them.
-    enum class FaultAction
-    {
-        Proceed,
-        Crash,
-        TornWrite,
-    };
-
-    struct FaultPoint
-    {
-        const char* step; // "write", "truncate", "sync", "rename", "create"
-        const std::filesystem::path* file;
-    };
-
-    using FaultHook = std::function<FaultAction(const FaultPoint&)>;
-
-    struct SimulatedCrash
-    {
-    };
-
-    // Installs hook (empty to remove); returns the previous one. Not thread-safe:
-    // tests install it before converting.
-    FaultHook SetFaultHook(FaultHook hook);
-
-    // Consulted by the implementations; throws SimulatedCrash on Crash.
-    FaultAction CheckFault(const char* step, const std::filesystem::path& file);
+    // The Error for a failed system call: its kind from the code, the
+    // system's text of the code as its message.
+    Error SystemError(std::error_code code);
 }

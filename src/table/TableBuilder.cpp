@@ -1,8 +1,8 @@
 #include "table/TableBuilder.h"
 
 #include "common/AsciiText.h"
+#include "css/ElementPresentation.h"
 #include "html/HtmlSerializer.h"
-#include "text/ElementPresentation.h"
 #include "text/InlineText.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ namespace HtmlToIp::detail
         long SpanAttribute(const pugi::xml_node& cell, const wchar_t* name, long fallback, long minimum, long maximum)
         {
             const wchar_t* value = cell.attribute(name).value();
-            while (IsAsciiWhitespace(*value))
+            while (IsHtmlWhitespace(*value))
                 ++value;
             if (*value == L'+')
                 ++value;
@@ -126,7 +126,7 @@ namespace HtmlToIp::detail
         }
     }
 
-    IpTable BuildTable(const pugi::xml_node& tableElement, const CssParser* css)
+    IpTable BuildTable(const pugi::xml_node& tableElement, const StyleRules* css)
     {
         if (!IsElement(tableElement, L"table"))
             return IpTable();

@@ -8,12 +8,9 @@
 
 #include <HtmlToIp/IpFileComponents.h>
 
-#include <pugixml.hpp>
+#include "css/CssSheetParser.h"
 
-namespace HtmlToIp
-{
-    class CssParser;
-}
+#include <pugixml.hpp>
 
 namespace HtmlToIp::detail
 {
@@ -22,9 +19,9 @@ namespace HtmlToIp::detail
     // tableElement should be a <table> element; any other node (or a null
     // one) gives a default IpTable. css may be null. Linear in the table's
     // size (plus the cells that its spans cover). Never throws but std::bad_alloc.
-    IpTable BuildTable(const pugi::xml_node& tableElement, const CssParser* css = nullptr);
+    IpTable BuildTable(const pugi::xml_node& tableElement, const StyleRules* css = nullptr);
 
-    // The same with a presenter made once (text/ElementPresentation.h), for
+    // The same with a presenter made once (css/ElementPresentation.h), for
     // callers that build many tables with one style sheet.
     IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter);
 }

@@ -1,8 +1,9 @@
 #include "text/InlineText.h"
 
 #include "common/AsciiText.h"
-#include "text/ElementPresentation.h"
-#include "text/IpTextMarkup.h"
+#include "common/IpTextMarkup.h"
+#include "css/ElementPresentation.h"
+#include "html/TreeWalk.h"
 
 #include <array>
 #include <vector>
@@ -33,7 +34,7 @@ namespace HtmlToIp::detail
                     }
                     else if (c == L'\n' && mode == WhiteSpaceMode::PreserveBreaks)
                         LineBreak();
-                    else if (IsAsciiWhitespace(c))
+                    else if (IsHtmlWhitespace(c))
                         pendingSpace_ = true;
                     else
                         Character(c);
@@ -205,29 +206,7 @@ namespace HtmlToIp::detail
 
             if (!enter(root))
                 return writer.Finish();
-            pugi::xml_node current = root.first_child();
-            while (current)
-            {
-                if (enter(current))
-                {
-                    if (current.first_child())
-                    {
-                        current = current.first_child();
-                        continue;
-                    }
-                    leave();
-                }
-                while (current && !current.next_sibling())
-                {
-                    current = current.parent();
-                    if (current == root)
-                        current = pugi::xml_node();
-                    else
-                        leave();
-                }
-                if (current)
-                    current = current.next_sibling();
-            }
+            WalkDescendants(root, enter, [&](const pugi::xml_node&) { leave(); });
             leave();
             return writer.Finish();
         }
@@ -240,7 +219,7 @@ namespace HtmlToIp::detail
         return Render(element, presenter, true);
     }
 
-    std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css)
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const StyleRules* css)
     {
         if (!element)
             return {};
@@ -254,7 +233,7 @@ namespace HtmlToIp::detail
         return Render(element, presenter, false);
     }
 
-    std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css)
+    std::wstring RenderPlainText(const pugi::xml_node& element, const StyleRules* css)
     {
         if (!element)
             return {};

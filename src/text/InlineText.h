@@ -1,16 +1,13 @@
 #pragma once
 // Rendering an element's content as IP text: the words a browser would show,
 // with white space collapsed, line breaks as U+000A and inline formatting kept
-// in the markup of docs/ip-text-markup.md (encoder/decoder in text/IpTextMarkup.h).
+// in the markup of docs/ip-text-markup.md (encoder/decoder in common/IpTextMarkup.h).
+
+#include "css/CssSheetParser.h"
 
 #include <pugixml.hpp>
 
 #include <string>
-
-namespace HtmlToIp
-{
-    class CssParser;
-}
 
 namespace HtmlToIp::detail
 {
@@ -23,15 +20,15 @@ namespace HtmlToIp::detail
     // font-style, text-decoration, vertical-align, display:none and
     // white-space are honoured. Linear in the size of the subtree, iterative
     // (any nesting depth). A null node gives an empty text.
-    std::wstring RenderParagraphText(const pugi::xml_node& element, const CssParser* css);
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const StyleRules* css);
 
-    // The same with a presenter made once (text/ElementPresentation.h): use
+    // The same with a presenter made once (css/ElementPresentation.h): use
     // it when rendering many elements with one style sheet, so the sheet's
     // selectors are compiled once rather than per element.
     std::wstring RenderParagraphText(const pugi::xml_node& element, const ElementPresenter& presenter);
 
     // The same content as plain text: no markup and no escapes, every line
     // break turned into a blank. Used for titles and captions.
-    std::wstring RenderPlainText(const pugi::xml_node& element, const CssParser* css);
+    std::wstring RenderPlainText(const pugi::xml_node& element, const StyleRules* css);
     std::wstring RenderPlainText(const pugi::xml_node& element, const ElementPresenter& presenter);
 }

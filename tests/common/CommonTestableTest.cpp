@@ -62,7 +62,7 @@ namespace HtmlToIp
         TEST(CommonTestable, WorksOnTheHtmlReadersDom)
         {
             pugi::xml_document doc;
-            const pugi::xml_node body = detail::ParseHtmlFragment(L"<P CLASS='x  y'>a<B>b</P>", doc);
+            const pugi::xml_node body = *detail::ParseHtmlFragment(L"<P CLASS='x  y'>a<B>b</P>", doc);
             const pugi::xml_node p = body.child(L"p");
             EXPECT_EQ(CommonTestable::GetClasses(p), (std::vector<std::wstring>{L"x", L"y"}));
             EXPECT_EQ(CommonTestable::GetOuterHtml(p), L"<p class=\"x  y\">a<b>b</b></p>");

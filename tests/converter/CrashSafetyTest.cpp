@@ -1,7 +1,8 @@
 // A crash at any instant leaves the old or the new document, and concurrent
-// writers never corrupt it. Crashes are modelled two ways: a fault hook in the
-// platform layer that stops a change at each file operation in turn (also
-// half way through a write), and child processes killed mid-stream.
+// writers never corrupt it. Crashes are modelled two ways: a file system that
+// stops a change at each file operation in turn (also half way through a
+// write), and child processes killed mid-stream.
+#include "FaultInjectingFileSystem.h"
 #include "StoreTestSupport.h"
 #include "TempDirectory.h"
 
@@ -10,72 +11,54 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace store_test;
+using fault_injection::FaultAction;
+using fault_injection::FaultInjectingFileSystem;
+using fault_injection::SimulatedCrash;
 namespace fs = std::filesystem;
-namespace platform = HtmlToIp::detail::platform;
 
 namespace
 {
-    // Crashes at the n-th file operation (counting from 0) with the given action.
-    class FaultAt
-    {
-    public:
-        FaultAt(int targetStep, platform::FaultAction faultAction) : target(targetStep), action(faultAction)
-        {
-            previous = platform::SetFaultHook([this](const platform::FaultPoint& point) {
-                const int index = seen++;
-                if (index != target)
-                    return platform::FaultAction::Proceed;
-                if (action == platform::FaultAction::TornWrite && std::string_view(point.step) != "write")
-                    return platform::FaultAction::Crash;
-                return action;
-            });
-        }
-        ~FaultAt() { platform::SetFaultHook(previous); }
-        int seen = 0;
-
-    private:
-        int target;
-        platform::FaultAction action;
-        platform::FaultHook previous;
-    };
+    using StoreOperation = std::function<void(platform::FileSystem&)>;
 
     // Runs operation under a fault at step index; true when the fault fired.
-    bool RunWithFault(int index, platform::FaultAction action, const std::function<void()>& operation)
+    bool RunWithFault(int index, FaultAction action, const StoreOperation& operation)
     {
-        FaultAt fault(index, action);
+        FaultInjectingFileSystem files;
+        files.FailAt(index, action);
         try
         {
-            operation();
+            operation(files);
         }
-        catch (const platform::SimulatedCrash&)
+        catch (const SimulatedCrash&)
         {
             return true;
         }
         return false;
     }
 
-    int CountSteps(const std::function<void()>& operation)
+    int CountSteps(const StoreOperation& operation)
     {
-        FaultAt counter(-1, platform::FaultAction::Proceed);
-        operation();
-        return counter.seen;
+        FaultInjectingFileSystem counter;
+        operation(counter);
+        return counter.StepsSeen();
     }
 
-    void ResetDocument(const fs::path& ip)
+    void ResetDocument(const fs::path& ip, platform::FileSystem& files)
     {
-        StoreMessages messages;
-        auto store = IpDocumentStore::Open(ip, messages);
+        StoreWarnings warnings;
+        auto store = IpDocumentStore::Open(files, ip, warnings);
         ASSERT_TRUE(store);
-        ASSERT_TRUE(store->ResetToEmpty(messages));
+        ASSERT_TRUE((*store)->ResetToEmpty());
     }
 
     struct Operation
     {
         const char* name;
-        std::function<void(const fs::path&)> run;
+        std::function<void(const fs::path&, platform::FileSystem&)> run;
         std::vector<std::vector<std::wstring>> allowedOutcomes; // from the document {one, two}
     };
 }
@@ -84,8 +67,10 @@ TEST(CrashSafety, AFaultAtEveryStepLeavesTheOldOrTheNewDocument)
 {
     const std::vector<std::wstring> before{L"one", L"two"};
     const Operation operations[] = {
-        {"append", [](const fs::path& ip) { Append(ip, L"three"); }, {before, {L"one", L"two", L"three"}}},
-        {"reset", [](const fs::path& ip) { ResetDocument(ip); }, {before, {}}},
+        {"append",
+         [](const fs::path& ip, platform::FileSystem& files) { Append(ip, L"three", nullptr, files); },
+         {before, {L"one", L"two", L"three"}}},
+        {"reset", [](const fs::path& ip, platform::FileSystem& files) { ResetDocument(ip, files); }, {before, {}}},
     };
     for (const Operation& op : operations)
     {
@@ -94,19 +79,19 @@ TEST(CrashSafety, AFaultAtEveryStepLeavesTheOldOrTheNewDocument)
             TempDirectory dir;
             Append(dir / "doc.ip", L"one");
             Append(dir / "doc.ip", L"two");
-            steps = CountSteps([&] { op.run(dir / "doc.ip"); });
+            steps = CountSteps([&](platform::FileSystem& files) { op.run(dir / "doc.ip", files); });
         }
         ASSERT_GT(steps, 3) << op.name;
-        for (auto action : {platform::FaultAction::Crash, platform::FaultAction::TornWrite})
+        for (auto action : {FaultAction::Crash, FaultAction::TornWrite})
             for (int step = 0; step < steps; ++step)
             {
                 SCOPED_TRACE(std::string(op.name) + " step " + std::to_string(step) +
-                             (action == platform::FaultAction::Crash ? " crash" : " torn"));
+                             (action == FaultAction::Crash ? " crash" : " torn"));
                 TempDirectory dir;
                 const fs::path ip = dir / "doc.ip";
                 ASSERT_TRUE(Append(ip, L"one"));
                 ASSERT_TRUE(Append(ip, L"two"));
-                EXPECT_TRUE(RunWithFault(step, action, [&] { op.run(ip); }));
+                EXPECT_TRUE(RunWithFault(step, action, [&](platform::FileSystem& files) { op.run(ip, files); }));
 
                 const auto after = SectionTexts(ip);
                 EXPECT_NE(std::find(op.allowedOutcomes.begin(), op.allowedOutcomes.end(), after),
@@ -127,14 +112,15 @@ TEST(CrashSafety, AFaultWhileCreatingTheDocumentNeverLeavesAnUnreadableOne)
     int steps = 0;
     {
         TempDirectory dir;
-        steps = CountSteps([&] { Append(dir / "doc.ip", L"one"); });
+        steps = CountSteps([&](platform::FileSystem& files) { Append(dir / "doc.ip", L"one", nullptr, files); });
     }
     for (int step = 0; step < steps; ++step)
     {
         SCOPED_TRACE("step " + std::to_string(step));
         TempDirectory dir;
         const fs::path ip = dir / "doc.ip";
-        RunWithFault(step, platform::FaultAction::TornWrite, [&] { Append(ip, L"one"); });
+        RunWithFault(step, FaultAction::TornWrite,
+                     [&](platform::FileSystem& files) { Append(ip, L"one", nullptr, files); });
         std::vector<std::wstring> after;
         if (fs::exists(ip))
             after = SectionTexts(ip);

@@ -22,10 +22,18 @@ namespace
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    platform::File OpenRead(const std::filesystem::path& path)
+    std::unique_ptr<platform::OpenFile> OpenRead(const std::filesystem::path& path)
     {
-        std::error_code ec;
-        return platform::File::Open(path, platform::OpenMode::ReadOnly, ec);
+        auto file = platform::SystemFileSystem().Open(path, platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(file);
+        return file ? std::move(*file) : nullptr;
+    }
+
+    // The frame a read found; a failed read (not expected here) fails the test.
+    std::optional<Frame> Found(Result<std::optional<Frame>> read)
+    {
+        EXPECT_TRUE(read) << ToUtf8(read ? std::wstring() : read.error().message);
+        return read ? *read : std::nullopt;
     }
 }
 
@@ -39,8 +47,8 @@ TEST(Framing, EveryPrefixOfAFrameIsRejectedAndTheWholeFrameIsRead)
         WriteBytes(dir / "f", head + frame.substr(0, cut));
         auto file = OpenRead(dir / "f");
         const std::uint64_t size = kFileHeaderSize + cut;
-        auto read = ReadFrameAt(file, kFileHeaderSize, size);
-        auto fromEnd = ReadFrameEndingAt(file, size);
+        auto read = Found(ReadFrameAt(*file, kFileHeaderSize, size));
+        auto fromEnd = Found(ReadFrameEndingAt(*file, size));
         if (cut < frame.size())
         {
             EXPECT_FALSE(read) << "cut at " << cut;
@@ -67,7 +75,7 @@ TEST(Framing, AnySingleFlippedByteIsDetected)
         damaged[i] = static_cast<char>(damaged[i] ^ 0x10);
         WriteBytes(dir / "f", std::string(kFileHeaderSize, 'h') + damaged);
         auto file = OpenRead(dir / "f");
-        EXPECT_FALSE(ReadFrameAt(file, kFileHeaderSize, kFileHeaderSize + frame.size())) << "byte " << i;
+        EXPECT_FALSE(Found(ReadFrameAt(*file, kFileHeaderSize, kFileHeaderSize + frame.size()))) << "byte " << i;
     }
 }
 

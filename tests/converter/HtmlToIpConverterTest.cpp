@@ -22,9 +22,8 @@ namespace
 
     std::vector<Section> ReadSections(const fs::path& ip)
     {
-        std::wstring error;
-        auto document = ReadIpDocument(ip, error);
-        EXPECT_TRUE(document) << ToUtf8(error);
+        auto document = ReadIpDocument(ip);
+        EXPECT_TRUE(document) << ToUtf8(document ? std::wstring() : ErrorText(document.error()));
         return document ? document->sections : std::vector<Section>{};
     }
 
@@ -241,7 +240,7 @@ TEST(HtmlToIpConverter, StyleAttributesAreReadAsCssAndOverrideTheSheet)
     for (const auto& c : cases)
     {
         const fs::path ip = dir / "out.ip";
-        converter.WriteEmptyIPs(ip.wstring());
+        static_cast<void>(converter.WriteEmptyIPs(ip.wstring()));
         WriteText(dir / "in.html", c.html);
         ASSERT_EQ(converter.Convert((dir / "in.html").wstring(), ip.wstring()), L"") << c.html;
         const auto sections = ReadSections(ip);
@@ -253,14 +252,14 @@ TEST(HtmlToIpConverter, StyleAttributesAreReadAsCssAndOverrideTheSheet)
     }
 }
 
-TEST(HtmlToIpConverter, DeepNestingAndNonAsciiPathsConvert)
+TEST(HtmlToIpConverter, NestingAndNonAsciiPathsConvert)
 {
     TempDirectory dir;
     std::string deep;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 400; ++i)
         deep += "<div>";
     deep += "<p>Deep content</p>";
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 400; ++i)
         deep += "</div>";
     // Built from wide text, as callers hand paths over.
     using HtmlToIp::detail::platform::PathFromWide;
@@ -280,6 +279,56 @@ TEST(HtmlToIpConverter, DeepNestingAndNonAsciiPathsConvert)
     EXPECT_EQ(Plain(std::get<ParagraphRecord>(sections[0].records[1]).paragraph.text), L"Deep content");
     EXPECT_TRUE(fs::exists(BinaryStatePath(ip)));
     EXPECT_TRUE(fs::exists(HeaderStatePath(ip)));
+}
+
+// Nesting beyond the tree's depth cap is flattened: every text stays, in
+// order, what follows the deep part keeps its place, and a warning says so.
+TEST(HtmlToIpConverter, DeepNestingIsFlattenedWithAWarningAndKeepsItsText)
+{
+    struct Nesting
+    {
+        const char* open;
+        const char* close;
+        int levels;
+    };
+    const Nesting cases[] = {{"<div>", "</div>", 100000}, {"<ul><li>", "</li></ul>", 50000}, {"<b>", "</b>", 5000}};
+    for (const auto& c : cases)
+    {
+        TempDirectory dir;
+        std::string html = "<p>Before</p>";
+        for (int i = 0; i < c.levels; ++i)
+            html += c.open + std::string(i == c.levels / 2 ? "Middle text" : "");
+        html += "<p>Deepest text</p>";
+        for (int i = 0; i < c.levels; ++i)
+            html += c.close;
+        html += "<p>After</p>";
+        WriteText(dir / "deep.html", html);
+
+        HtmlToIp::HtmlToIpConverter converter(L"");
+        const std::wstring result = converter.Convert((dir / "deep.html").wstring(), (dir / "deep.ip").wstring());
+        EXPECT_FALSE(IsError(result)) << ToUtf8(result);
+        EXPECT_NE(result.find(L"deeper than 512 levels"), std::wstring::npos) << c.open << ": " << ToUtf8(result);
+
+        std::wstring text;
+        for (const auto& section : ReadSections(dir / "deep.ip"))
+            for (const auto& record : section.records)
+                if (const auto* paragraph = std::get_if<ParagraphRecord>(&record))
+                    text += Plain(paragraph->paragraph.text) + L"|";
+                else if (const auto* item = std::get_if<ListItemRecord>(&record))
+                    text += Plain(item->text) + L"|";
+        const auto before = text.find(L"Before");
+        const auto middle = text.find(L"Middle text");
+        const auto deepest = text.find(L"Deepest text");
+        const auto after = text.find(L"After");
+        EXPECT_TRUE(before < middle && middle < deepest && deepest < after && after != std::wstring::npos)
+            << c.open << ": " << ToUtf8(text.substr(0, 400));
+    }
+
+    // Below the cap nothing is flattened and nothing is said.
+    TempDirectory dir;
+    WriteText(dir / "shallow.html", "<div><div><p>Shallow</p></div></div>");
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    EXPECT_EQ(converter.Convert((dir / "shallow.html").wstring(), (dir / "shallow.ip").wstring()), L"");
 }
 
 TEST(HtmlToIpConverter, WriteEmptyIPsEmptiesTheDocumentAndKeepsItsIdentity)
@@ -328,4 +377,41 @@ TEST(HtmlToIpConverter, UnusualDocumentsStillGiveASection)
         EXPECT_FALSE(IsError(result)) << ToUtf8(result);
         EXPECT_EQ(ReadSections(ip).size(), ++expectedSections);
     }
+}
+
+TEST(HtmlToIpConverter, WarningsNeverReadAsErrorsWhateverThePathHolds)
+{
+    TempDirectory dir;
+    const fs::path folder = dir / "Error reports";
+    WriteText(folder / "in.html", "<p>Text</p>");
+    const std::wstring in = (folder / "in.html").wstring();
+    const fs::path ip = folder / "Error.ip";
+    HtmlToIp::HtmlToIpConverter converter(L"");
+    ASSERT_EQ(converter.Convert(in, ip.wstring()), L"");
+    fs::remove(HeaderStatePath(ip)); // repaired on the next conversion, with a warning
+    const std::wstring result = converter.Convert(in, ip.wstring());
+    EXPECT_FALSE(result.empty());
+    EXPECT_FALSE(IsError(result)) << ToUtf8(result);
+    EXPECT_EQ(ReadSections(ip).size(), 2u);
+}
+
+// A converter can be moved (returned from a function, kept in a container);
+// the one moved from reports an error instead of failing in any other way.
+TEST(HtmlToIpConverter, MovingTakesTheConverterOverAndLeavesTheSourceReportingErrors)
+{
+    TempDirectory dir;
+    WriteText(dir / "page.html", "<p>moved</p>");
+    HtmlToIp::HtmlToIpConverter source(L"");
+    source.SetUnitMappings({{L"TL_F", {L"kN", 0.001, 2}}});
+    HtmlToIp::HtmlToIpConverter moved(std::move(source));
+    EXPECT_EQ(moved.Convert((dir / "page.html").wstring(), (dir / "a.ip").wstring()), L"");
+    EXPECT_TRUE(IsError(source.Convert((dir / "page.html").wstring(), (dir / "b.ip").wstring())));
+    source.SetUnitMappings({}); // does nothing, does not fail
+    EXPECT_FALSE(fs::exists(dir / "b.ip"));
+
+    HtmlToIp::HtmlToIpConverter assigned(L"");
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Convert((dir / "page.html").wstring(), (dir / "a.ip").wstring()), L"");
+    EXPECT_TRUE(IsError(moved.Convert((dir / "page.html").wstring(), (dir / "c.ip").wstring())));
+    ASSERT_EQ(ReadSections(dir / "a.ip").size(), 2u);
 }

@@ -29,8 +29,7 @@ namespace
 
     std::string DocumentGuidOf(const fs::path& ip)
     {
-        std::wstring error;
-        auto document = ReadIpDocument(ip, error);
+        auto document = ReadIpDocument(ip);
         return document ? ToUtf8(FormatGuid(document->header.documentGuid)) : std::string();
     }
 }
@@ -65,14 +64,15 @@ TEST(IpDocumentStore, SecondWriterWaitsThenGivesUpWithAnError)
 {
     TempDirectory dir;
     const fs::path ip = dir / "doc.ip";
-    StoreMessages first;
-    auto holder = IpDocumentStore::Open(ip, first);
+    StoreWarnings first;
+    auto holder = OpenStore(ip, first);
     ASSERT_TRUE(holder);
-    StoreMessages second;
-    EXPECT_FALSE(IpDocumentStore::Open(ip, second, std::chrono::milliseconds(50)));
-    EXPECT_NE(second.error.find(L"Error"), std::wstring::npos);
-    holder.reset();
-    EXPECT_TRUE(IpDocumentStore::Open(ip, second));
+    StoreWarnings second;
+    const auto blocked = OpenStore(ip, second, std::chrono::milliseconds(50));
+    ASSERT_FALSE(blocked);
+    EXPECT_NE(ErrorText(blocked.error()).find(L"Error"), std::wstring::npos);
+    holder->reset();
+    EXPECT_TRUE(OpenStore(ip, second));
 }
 
 struct RecoveryCase
@@ -178,10 +178,11 @@ TEST(IpDocumentStore, NewerFormatVersionIsLeftUntouched)
     header.documentGuid = NewGuid();
     const std::string bytes = EncodeFileHeader(header) + "future frames";
     WriteAll(ip, bytes);
-    StoreMessages messages;
-    EXPECT_FALSE(IpDocumentStore::Open(ip, messages));
-    EXPECT_NE(messages.error.find(L"Error"), std::wstring::npos);
-    EXPECT_NE(messages.error.find(L"newer version"), std::wstring::npos);
+    StoreWarnings warnings;
+    const auto store = OpenStore(ip, warnings);
+    ASSERT_FALSE(store);
+    EXPECT_NE(ErrorText(store.error()).find(L"Error"), std::wstring::npos);
+    EXPECT_NE(ErrorText(store.error()).find(L"newer version"), std::wstring::npos);
     EXPECT_EQ(ReadAll(ip), bytes);
 }
 
@@ -194,10 +195,10 @@ TEST(IpDocumentStore, ResetKeepsIdentityAndOldSectionsStayGone)
     const std::string guid = DocumentGuidOf(ip);
     const auto logBefore = fs::file_size(BinaryStatePath(ip));
     {
-        StoreMessages messages;
-        auto store = IpDocumentStore::Open(ip, messages);
+        StoreWarnings warnings;
+        auto store = OpenStore(ip, warnings);
         ASSERT_TRUE(store);
-        ASSERT_TRUE(store->ResetToEmpty(messages));
+        ASSERT_TRUE((*store)->ResetToEmpty());
     }
     EXPECT_TRUE(SectionTexts(ip).empty());
     EXPECT_EQ(DocumentGuidOf(ip), guid);
@@ -220,8 +221,7 @@ TEST(IpDocumentStore, UnknownFrameKindsFromLaterVersionsAreSkippedByTheReader)
         std::ofstream out(ip, std::ios::binary | std::ios::app);
         out << EncodeFrame(99, "annotation of a later version");
     }
-    std::wstring error;
-    auto document = ReadIpDocument(ip, error);
+    auto document = ReadIpDocument(ip);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->sections.size(), 1u);
     EXPECT_EQ(document->committedSize, document->fileSize);

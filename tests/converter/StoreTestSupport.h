@@ -28,25 +28,33 @@ namespace store_test
         return section;
     }
 
-    // Appends one section holding text; the store's messages go to warnings.
-    inline bool Append(const std::filesystem::path& ip, const std::wstring& text,
-                       std::vector<std::wstring>* warnings = nullptr)
+    // Opens the store with the real file system.
+    inline Result<std::unique_ptr<IpDocumentStore>> OpenStore(
+        const std::filesystem::path& ip, StoreWarnings& warnings,
+        std::chrono::milliseconds lockTimeout = IpDocumentStore::kDefaultLockTimeout)
     {
-        StoreMessages messages;
-        auto store = IpDocumentStore::Open(ip, messages);
+        return IpDocumentStore::Open(platform::SystemFileSystem(), ip, warnings, lockTimeout);
+    }
+
+    // Appends one section holding text; the store's warnings go to warnings.
+    inline bool Append(const std::filesystem::path& ip, const std::wstring& text,
+                       std::vector<std::wstring>* warnings = nullptr,
+                       platform::FileSystem& files = platform::SystemFileSystem())
+    {
+        StoreWarnings seen;
+        auto store = IpDocumentStore::Open(files, ip, seen);
         Section section = TextSection(text);
-        const bool ok = store && store->AppendSection(section, L"test.html", messages);
+        const bool ok = store && (*store)->AppendSection(section, L"test.html", seen);
         if (warnings)
-            *warnings = messages.warnings;
+            *warnings = seen;
         return ok;
     }
 
     // The first paragraph of every section, in order.
     inline std::vector<std::wstring> SectionTexts(const std::filesystem::path& ip)
     {
-        std::wstring error;
-        auto document = ReadIpDocument(ip, error);
-        EXPECT_TRUE(document) << std::string(error.begin(), error.end());
+        auto document = ReadIpDocument(ip);
+        EXPECT_TRUE(document) << ToUtf8(document ? std::wstring() : ErrorText(document.error()));
         std::vector<std::wstring> texts;
         if (!document)
             return texts;
@@ -78,10 +86,10 @@ namespace store_test
     inline void ExpectConsistent(const std::filesystem::path& ip)
     {
         const std::string before = ReadAll(BinaryStatePath(ip));
-        StoreMessages messages;
-        auto store = IpDocumentStore::Open(ip, messages);
+        StoreWarnings warnings;
+        auto store = OpenStore(ip, warnings);
         ASSERT_TRUE(store);
-        EXPECT_TRUE(messages.warnings.empty()) << std::string(messages.warnings[0].begin(), messages.warnings[0].end());
+        EXPECT_TRUE(warnings.empty()) << std::string(warnings[0].begin(), warnings[0].end());
         EXPECT_EQ(ReadAll(BinaryStatePath(ip)), before);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "css/CssSheetParser.h"
 
+#include <HtmlToIp/CssParser.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +19,7 @@ namespace
     CssParser Parse(std::wstring_view sheet)
     {
         CssParser parser;
-        ParseStyleSheet(sheet, parser);
+        ParseStyleSheet(sheet, parser.rules);
         return parser;
     }
 
@@ -189,8 +191,8 @@ namespace
     TEST(SheetLoadTest, AddsToExistingRules)
     {
         CssParser parser;
-        ParseStyleSheet(L".a { color: red; width: 1px } .b { color: red }", parser);
-        ParseStyleSheet(L".a { color: blue } .c { color: green }", parser);
+        ParseStyleSheet(L".a { color: red; width: 1px } .b { color: red }", parser.rules);
+        ParseStyleSheet(L".a { color: blue } .c { color: green }", parser.rules);
         EXPECT_EQ(parser.GetValue(L".a", L"color"), L"blue");
         EXPECT_EQ(parser.GetValue(L".a", L"width"), L"1px");
         EXPECT_EQ(parser.GetValue(L".b", L"color"), L"red");
@@ -221,10 +223,10 @@ namespace
         for (const std::wstring& input : inputs)
         {
             CssParser parser;
-            ParseStyleSheet(input, parser);
+            ParseStyleSheet(input, parser.rules);
         }
         CssParser parser;
-        ParseStyleSheet(nested, parser);
+        ParseStyleSheet(nested, parser.rules);
         EXPECT_TRUE(parser.rules.empty()) << "rules deeper than the nesting limit are skipped";
     }
 }

@@ -3,6 +3,8 @@
 #include "css/CssSheetParser.h"
 #include "css/CssValues.h"
 
+#include <HtmlToIp/CssParser.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,7 +67,7 @@ namespace
             L".Test { WIDTH: 100PX; TEXT-ALIGN: CENTER; }\n"
             L".imp { width: 30px !important; text-align: right !important }\n"
             L".none { color: red }\n.auto { width: auto; text-align: unknown }",
-            parser);
+            parser.rules);
         EXPECT_EQ(parser.GetWidth(L".complex"), 200.0);
         EXPECT_EQ(parser.GetHorizontalAlignment(L".complex"), HorizontalAlignment::Center);
         EXPECT_EQ(parser.GetWidth(L".Test"), 100.0);
@@ -83,9 +85,9 @@ namespace
     TEST(CssParserQueryTest, CopiesAreIndependent)
     {
         CssParser original;
-        HtmlToIp::detail::ParseStyleSheet(L".a { color: red }", original);
+        HtmlToIp::detail::ParseStyleSheet(L".a { color: red }", original.rules);
         CssParser copy(original);
-        HtmlToIp::detail::ParseStyleSheet(L".a { color: blue }", copy);
+        HtmlToIp::detail::ParseStyleSheet(L".a { color: blue }", copy.rules);
         EXPECT_EQ(original.GetValue(L".a", L"color"), L"red");
         EXPECT_EQ(copy.GetValue(L".a", L"color"), L"blue");
     }

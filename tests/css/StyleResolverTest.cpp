@@ -4,6 +4,8 @@
 
 #include "css/CssSheetParser.h"
 
+#include <HtmlToIp/CssParser.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,7 @@ namespace
     CssParser Sheet(std::wstring_view text)
     {
         CssParser parser;
-        ParseStyleSheet(text, parser);
+        ParseStyleSheet(text, parser.rules);
         return parser;
     }
 
@@ -35,7 +37,7 @@ namespace
             L"div p { color: green }\n"
             L"p:first-child { color: pink }\n"
             L"td.note { color: gray }\n");
-        const StyleResolver resolver(sheet);
+        const StyleResolver resolver(sheet.rules);
 
         struct Case
         {
@@ -74,7 +76,7 @@ namespace
     {
         const CssParser sheet = Sheet(L"div p { color: green } p:hover { color: pink } p > b { color: red }"
                                       L" [x] { color: gray } p::before { color: blue }");
-        const StyleResolver resolver(sheet);
+        const StyleResolver resolver(sheet.rules);
         const std::vector<std::wstring> none;
         EXPECT_EQ(resolver.GetValue({L"p", none, L""}, L"color"), L"");
         EXPECT_EQ(resolver.GetValue({L"b", none, L""}, L"color"), L"");
@@ -83,7 +85,7 @@ namespace
     TEST(StyleResolverTest, EqualSpecificityFavoursTheLaterClass)
     {
         const CssParser sheet = Sheet(L".a { color: red } .b { color: blue }");
-        const StyleResolver resolver(sheet);
+        const StyleResolver resolver(sheet.rules);
         const std::vector<std::wstring> ab{L"a", L"b"};
         const std::vector<std::wstring> ba{L"b", L"a"};
         EXPECT_EQ(resolver.GetValue({L"p", ab, L""}, L"color"), L"blue");
@@ -95,10 +97,10 @@ namespace
         const CssParser sheet = Sheet(L"td { padding: 5px; text-align: left } .num { text-align: right }"
                                       L" td.num { color: gray } table { width: 100% }");
         const std::vector<std::wstring> classes{L"num"};
-        const auto declarations = StyleResolver(sheet).GetDeclarations({L"td", classes, L""});
+        const auto declarations = StyleResolver(sheet.rules).GetDeclarations({L"td", classes, L""});
         const std::map<std::wstring, std::wstring> expected{
             {L"padding", L"5px"}, {L"text-align", L"right"}, {L"color", L"gray"}};
         EXPECT_EQ(declarations, expected);
-        EXPECT_EQ(HtmlToIp::detail::ResolveStyleValue(sheet, {L"td", classes, L""}, L"text-align"), L"right");
+        EXPECT_EQ(HtmlToIp::detail::ResolveStyleValue(sheet.rules, {L"td", classes, L""}, L"text-align"), L"right");
     }
 }

@@ -83,6 +83,8 @@ namespace HtmlToIp
     }
 
     HtmlToIpConverter::~HtmlToIpConverter() = default;
+    HtmlToIpConverter::HtmlToIpConverter(HtmlToIpConverter&& other) noexcept = default;
+    HtmlToIpConverter& HtmlToIpConverter::operator=(HtmlToIpConverter&& other) noexcept = default;
 
     std::wstring HtmlToIpConverter::Convert(const std::wstring& htmlPath, const std::wstring& ipPath)
     {

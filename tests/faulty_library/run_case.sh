@@ -16,6 +16,12 @@ faults="$(sed -n 's/^fault: //p' "$case_file")"
 filter="$(sed -n 's/^filter: //p' "$case_file")"
 expected="$(sed -n '/^expect:$/,$p' "$case_file" | tail -n +2)"
 
+# The module must load the stand-in, not fall back to the real library.
+library_dir="$(LD_LIBRARY_PATH="$standin_dir" ldd "$module" | sed -n 's/^\s*libHtmlToIpConverter[^ ]* => \(.*\)\/[^/]* (.*$/\1/p')"
+if [ "$(cd "$library_dir" 2>/dev/null && pwd)" != "$standin_dir" ]; then
+  echo "the module does not load the stand-in from $standin_dir (it loads from '$library_dir')" >&2; exit 1
+fi
+
 args=(--isolate --jobs 2 --timeout 120 --verbose)
 [ -n "$filter" ] && args+=(--filter "$filter")
 set +e

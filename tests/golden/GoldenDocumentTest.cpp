@@ -108,6 +108,10 @@ namespace
             const std::wstring result = converter.Convert(WideFromPath(kFixtures / document.html), WideFromPath(ipFile));
             actual = Golden::DumpDocument(ipFile, result, PicturesDirectory());
         }
+        // Messages that name a fixture file name it wherever this tree lies.
+        const std::string fixturesPath = kFixtures.string();
+        for (auto at = actual.find(fixturesPath); at != std::string::npos; at = actual.find(fixturesPath, at))
+            actual.replace(at, fixturesPath.size(), "(fixtures)");
 
         const fs::path expectedFile = kExpected / (document.name + ".json");
         if (Updating())

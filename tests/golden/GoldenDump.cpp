@@ -3,7 +3,9 @@
 #include "PictureDigest.h"
 
 #include "common/Unicode.h"
-#include "converter/IpDocumentReader.h"
+#include "platform/PathText.h"
+
+#include <HtmlToIp/IpDocument.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <variant>
 #include <vector>
 
 namespace Golden
@@ -39,14 +40,13 @@ namespace Golden
         std::vector<std::string> PictureDescriptions(const std::filesystem::path& ipFile,
                                                      const std::filesystem::path& picturesDirectory)
         {
-            std::wstring error;
-            const auto document = detail::ReadIpDocument(ipFile, error);
-            if (!document)
-                throw std::runtime_error("cannot read " + ipFile.string() + ": " + detail::ToUtf8(error));
+            IpDocument document;
+            if (const IpReadResult read = document.Load(detail::platform::WideFromPath(ipFile)); !read)
+                throw std::runtime_error("cannot read " + ipFile.string() + ": " + detail::ToUtf8(read.message));
             std::vector<std::string> pictures;
-            for (const auto& section : document->sections)
-                for (const auto& record : section.records)
-                    if (const auto* picture = std::get_if<IpPicture>(&record))
+            for (const IpSection section : document.Sections())
+                for (const IpRecord record : section.Records())
+                    if (const IpPicture* picture = record.Picture())
                     {
                         pictures.push_back(DescribePicture(picture->source));
                         if (!picturesDirectory.empty() && !picture->source.empty())

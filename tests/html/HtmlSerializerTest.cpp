@@ -82,13 +82,5 @@ namespace HtmlToIp::detail
                 EXPECT_EQ(SerializeOuterHtml(second), once) << testing::PrintToString(std::wstring(html));
             }
         }
-
-        TEST(IsVoidElement, IgnoresLetterCase)
-        {
-            EXPECT_TRUE(IsVoidElement(L"br"));
-            EXPECT_TRUE(IsVoidElement(L"IMG"));
-            EXPECT_FALSE(IsVoidElement(L"p"));
-            EXPECT_FALSE(IsVoidElement(L"brr"));
-        }
     }
 }

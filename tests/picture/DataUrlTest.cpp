@@ -26,9 +26,9 @@ namespace HtmlToIp::detail
             };
             for (const Case& c : cases)
             {
-                std::vector<std::uint8_t> out;
-                ASSERT_TRUE(DecodeForgivingBase64(c.input, out)) << c.input;
-                EXPECT_EQ(out, Bytes(c.expected)) << c.input;
+                const auto out = DecodeForgivingBase64(c.input);
+                ASSERT_TRUE(out) << c.input;
+                EXPECT_EQ(*out, Bytes(c.expected)) << c.input;
             }
         }
 
@@ -36,8 +36,7 @@ namespace HtmlToIp::detail
         {
             for (const char* bad : {"a", "aGVsbG8=x", "aGV!bG8=", "YQ===", "=YQ=", "YQ=A", "-_-_"})
             {
-                std::vector<std::uint8_t> out;
-                EXPECT_FALSE(DecodeForgivingBase64(bad, out)) << bad;
+                EXPECT_FALSE(DecodeForgivingBase64(bad)) << bad;
             }
         }
 
@@ -70,9 +69,8 @@ namespace HtmlToIp::detail
             };
             for (const Case& c : cases)
             {
-                auto result = DecodeDataUrl(c.url);
-                const DataUrl* url = std::get_if<DataUrl>(&result);
-                ASSERT_NE(url, nullptr) << c.url;
+                const auto url = DecodeDataUrl(c.url);
+                ASSERT_TRUE(url) << c.url;
                 EXPECT_EQ(url->mediaType, c.mediaType) << c.url;
                 EXPECT_EQ(url->bytes, Bytes(c.bytes)) << c.url;
             }
@@ -95,10 +93,10 @@ namespace HtmlToIp::detail
             };
             for (const Case& c : cases)
             {
-                auto result = DecodeDataUrl(c.url);
-                const std::wstring* message = std::get_if<std::wstring>(&result);
-                ASSERT_NE(message, nullptr) << c.url;
-                EXPECT_NE(message->find(c.messagePart), std::wstring::npos) << *message;
+                const auto result = DecodeDataUrl(c.url);
+                ASSERT_FALSE(result) << c.url;
+                const std::wstring& message = result.error().message;
+                EXPECT_NE(message.find(c.messagePart), std::wstring::npos) << message;
             }
         }
     }

@@ -50,7 +50,7 @@ namespace HtmlToIp::detail
             };
             for (const Case& c : cases)
             {
-                const std::optional<std::string> prepared = PrepareSvgMarkup(c.svg, kForceInKiloNewton);
+                const auto prepared = PrepareSvgMarkup(c.svg, kForceInKiloNewton);
                 ASSERT_TRUE(prepared.has_value()) << c.svg;
                 EXPECT_NE(prepared->find(c.expectedPart), std::string::npos) << *prepared;
             }
@@ -58,26 +58,26 @@ namespace HtmlToIp::detail
 
         TEST(PrepareSvgMarkup, DeclaresTheNamespacesThatHtmlImplies)
         {
-            const std::optional<std::string> bare = PrepareSvgMarkup(L"<svg width=\"1\" height=\"1\"></svg>", {});
+            const auto bare = PrepareSvgMarkup(L"<svg width=\"1\" height=\"1\"></svg>", {});
             ASSERT_TRUE(bare.has_value());
             EXPECT_EQ(bare->rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"", 0), 0u)
                 << *bare;
 
             // Declarations that are there already are not repeated.
-            const std::optional<std::string> declared = PrepareSvgMarkup(
+            const auto declared = PrepareSvgMarkup(
                 L"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>", {});
             ASSERT_TRUE(declared.has_value());
             EXPECT_EQ(CountOf(*declared, "xmlns="), 1u);
             EXPECT_EQ(CountOf(*declared, "xmlns:xlink="), 1u);
 
-            const std::optional<std::string> prefixed = PrepareSvgMarkup(L"<s:svg><s:rect/></s:svg>", {});
+            const auto prefixed = PrepareSvgMarkup(L"<s:svg><s:rect/></s:svg>", {});
             ASSERT_TRUE(prefixed.has_value());
             EXPECT_NE(prefixed->find("xmlns:s=\"http://www.w3.org/2000/svg\""), std::string::npos) << *prefixed;
         }
 
         TEST(PrepareSvgMarkup, DropsTheDoctypeAndItsEntities)
         {
-            const std::optional<std::string> prepared = PrepareSvgMarkup(
+            const auto prepared = PrepareSvgMarkup(
                 L"<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><svg><text>&e;</text></svg>",
                 {});
             ASSERT_TRUE(prepared.has_value());
@@ -95,7 +95,7 @@ namespace HtmlToIp::detail
         TEST(PrepareSvgMarkup, ReadsEncodedBytes)
         {
             const std::string utf8 = "<svg><text><tspan class=\"convert\" dt-t=\"FORCE\" dt-v=\"2000\">x</tspan>\xC3\xA9</text></svg>";
-            const std::optional<std::string> fromUtf8 = PrepareSvgMarkup(
+            const auto fromUtf8 = PrepareSvgMarkup(
                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
                 kForceInKiloNewton);
             ASSERT_TRUE(fromUtf8.has_value());
@@ -103,7 +103,7 @@ namespace HtmlToIp::detail
 
             // UTF-16 with a byte-order mark comes out as UTF-8 as well.
             const std::u16string text = u"\uFEFF<svg><text>\u00e9</text></svg>";
-            const std::optional<std::string> fromUtf16 = PrepareSvgMarkup(
+            const auto fromUtf16 = PrepareSvgMarkup(
                 std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2), {});
             ASSERT_TRUE(fromUtf16.has_value());
             EXPECT_NE(fromUtf16->find("<text>\xC3\xA9</text>"), std::string::npos) << *fromUtf16;

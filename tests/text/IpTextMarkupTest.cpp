@@ -1,5 +1,5 @@
 // The inline markup of IP text: encoding, strict decoding, header splitting.
-#include "text/IpTextMarkup.h"
+#include "common/IpTextMarkup.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include <HtmlToIp/CssParser.h>
 #include <HtmlToIp/TextParser.h>
 
-#include "text/IpTextMarkup.h"
+#include "common/IpTextMarkup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "UnitsFile.h"
 
-#include "common/Unicode.h"
+#include <pugixml.hpp>
 
 #include <charconv>
 #include <sstream>
@@ -32,10 +32,10 @@ namespace htmltoip_tool
                 return false;
             }
             HtmlToIp::UnitDisplayInfo info;
-            info.unit = HtmlToIp::detail::FromUtf8(unit);
+            info.unit = pugi::as_wide(unit);
             info.factor = factor;
             info.decimals = decimals;
-            mappings[HtmlToIp::detail::FromUtf8(key)] = info;
+            mappings[pugi::as_wide(key)] = info;
         }
         return true;
     }

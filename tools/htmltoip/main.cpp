@@ -5,10 +5,11 @@
 // Exit status: 0 success (warnings go to stderr), 1 any conversion error,
 // 2 wrong usage.
 #include <HtmlToIp/HtmlToIpConverter.h>
+#include <HtmlToIp/Version.h>
 
 #include "UnitsFile.h"
-#include "common/Unicode.h"
-#include "platform/PathText.h"
+
+#include <pugixml.hpp>
 
 #include <cstdio>
 #include <fstream>
@@ -26,6 +27,7 @@ namespace
         "  --css PATH     a style sheet, or a directory holding Styles/DocumentStyles.css\n"
         "  --units FILE   unit mappings: one 'KEY UNIT FACTOR DECIMALS' per line (see UnitsFile.h)\n"
         "  -o, --output   the IP document to write\n"
+        "  --version      print the version\n"
         "Exit status: 0 success (warnings on stderr), 1 a conversion failed, 2 wrong usage.\n";
 
     int Usage(const char* problem)
@@ -48,8 +50,9 @@ namespace
 
 int main(int argc, char** argv)
 {
-    using HtmlToIp::detail::FromUtf8;
-    using HtmlToIp::detail::ToUtf8;
+    // Arguments are UTF-8; the library takes wide text.
+    const auto FromUtf8 = [](const std::string& text) { return pugi::as_wide(text); };
+    const auto ToUtf8 = [](const std::wstring& text) { return pugi::as_utf8(text); };
     std::string css, units, output;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i)
@@ -81,6 +84,11 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
+        else if (arg == "--version")
+        {
+            std::printf("htmltoip %s\n", HtmlToIp::LibraryVersion());
+            return 0;
+        }
         else if (arg.size() > 1 && arg[0] == '-')
             return Usage(("unknown option " + arg).c_str());
         else
@@ -94,7 +102,7 @@ int main(int argc, char** argv)
     HtmlToIp::HtmlToIpConverter converter(FromUtf8(css));
     if (!units.empty())
     {
-        std::ifstream in(HtmlToIp::detail::platform::PathFromWide(FromUtf8(units)));
+        std::ifstream in(units);
         if (!in)
         {
             std::fprintf(stderr, "htmltoip: Error: Could not open %s\n", units.c_str());

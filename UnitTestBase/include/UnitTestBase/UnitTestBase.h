@@ -1,5 +1,6 @@
 #pragma once
-// Everything a test module needs from the framework.
+/// @file
+/// Everything a test module needs from the framework.
 #include <UnitTestBase/Assert.h>
 #include <UnitTestBase/CString.h>
 #include <UnitTestBase/Description.h>

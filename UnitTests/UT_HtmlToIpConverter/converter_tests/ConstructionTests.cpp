@@ -77,7 +77,7 @@ void CWriteEmptyIPsTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.WriteEmptyIPs(WidePathString(ipPath));
+        static_cast<void>(converter.WriteEmptyIPs(WidePathString(ipPath)));
         assert->isTrue(L"IP file should exist", fs::exists(ipPath));
         fs::remove_all(scratchDirectory);
     }

@@ -70,7 +70,7 @@ void CInvalidUtf8CharactersTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should not crash on special UTF-8", true);
         RemoveConversionFiles(htmlPath, ipPath);
     }
@@ -141,7 +141,7 @@ void CNegativeSectionNumberTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should not crash with negative section", true);
         RemoveConversionFiles(htmlPath, ipPath);
     }
@@ -208,7 +208,7 @@ void CReadOnlyOutputDirectoryTest::run()
         SetFileAttributeBits(directory, attributes | kReadOnlyAttribute);
 
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should handle directory attributes gracefully", true);
 
         SetFileAttributeBits(directory, attributes & ~kReadOnlyAttribute);

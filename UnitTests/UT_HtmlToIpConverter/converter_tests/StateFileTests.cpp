@@ -196,7 +196,7 @@ void CGuidPersistenceAcrossInstancesTest::run()
     {
         {
             HtmlToIp::HtmlToIpConverter firstConverter(L"");
-            firstConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+            static_cast<void>(firstConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         }
         assert->isTrue(L"Header file should exist after first instance", fs::exists(headerPath));
 
@@ -219,7 +219,7 @@ void CGuidPersistenceAcrossInstancesTest::run()
 
         {
             HtmlToIp::HtmlToIpConverter secondConverter(L"");
-            secondConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+            static_cast<void>(secondConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         }
 
         std::vector<char> bytes;
@@ -274,7 +274,7 @@ void CWriteEmptyIPsPreservesHeaderTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Header should exist after conversion", fs::exists(headerPath));
 
         const std::wstring result = converter.WriteEmptyIPs(WidePathString(ipPath));
@@ -308,7 +308,7 @@ void CMissingBinaryButExistingHeaderTest::run()
     {
         {
             HtmlToIp::HtmlToIpConverter firstConverter(L"");
-            firstConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+            static_cast<void>(firstConverter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         }
 
         fs::remove(binaryPath);
@@ -353,7 +353,7 @@ void CCorruptedHeaderFileHandlingTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should not crash with corrupted header", true);
         RemoveConversionFiles(htmlPath, ipPath);
     }

@@ -45,7 +45,7 @@ void CMissingCssFileTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(WidePathString(missingStyleSheetRoot));
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should not crash with missing CSS", true);
         assert->isTrue(L"IP file should still be created", fs::exists(ipPath));
         RemoveConversionFiles(htmlPath, ipPath);
@@ -110,7 +110,7 @@ void CInvalidCssPathTest::run()
     {
         // Characters that no Windows path may hold.
         HtmlToIp::HtmlToIpConverter converter(L"Z:\\Invalid<>Path");
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Should handle invalid CSS path", true);
         RemoveConversionFiles(htmlPath, ipPath);
     }
@@ -229,7 +229,7 @@ void CEmptyOutputPathTest::run()
     try
     {
         HtmlToIp::HtmlToIpConverter converter(L"");
-        converter.Convert(WidePathString(htmlPath), L"");
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), L""));
         assert->isTrue(L"Should not crash with empty output path", true);
         fs::remove(htmlPath);
     }

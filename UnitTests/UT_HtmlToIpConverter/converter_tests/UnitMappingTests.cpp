@@ -91,7 +91,7 @@ void CConvertAfterSetUnitMappingsTest::run()
         const UnitMappingTable forceMappings = BuildForceMappings();
         HtmlToIp::HtmlToIpConverter converter(L"");
         converter.SetUnitMappings(forceMappings);
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"IP file should be created", fs::exists(ipPath));
         RemoveConversionFiles(htmlPath, ipPath);
     }
@@ -142,14 +142,14 @@ void CSetUnitMappingsBetweenConvertsTest::run()
 
         const UnitMappingTable forceMappings = BuildForceMappings();
         converter.SetUnitMappings(forceMappings);
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"First convert should succeed", fs::exists(ipPath));
 
         UnitMappingTable plainUnitMappings;
         SetUnitMapping(plainUnitMappings, L"TL_F", L"N", 1.0, 0);
         SetUnitMapping(plainUnitMappings, L"TL_FL", L"Nm", 1.0, 0);
         converter.SetUnitMappings(plainUnitMappings);
-        converter.Convert(WidePathString(htmlPath), WidePathString(ipPath));
+        static_cast<void>(converter.Convert(WidePathString(htmlPath), WidePathString(ipPath)));
         assert->isTrue(L"Second convert should succeed", fs::exists(ipPath));
 
         RemoveConversionFiles(htmlPath, ipPath);

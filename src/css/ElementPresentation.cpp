@@ -1,0 +1,143 @@
+#include "css/ElementPresentation.h"
+
+#include "common/AsciiText.h"
+#include "css/CssSheetParser.h"
+#include "css/StyleResolver.h"
+#include "html/ClassList.h"
+#include "html/ElementKinds.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        void AddStyle(std::vector<InlineStyle>& styles, InlineStyle style)
+        {
+            if (std::find(styles.begin(), styles.end(), style) == styles.end())
+                styles.push_back(style);
+        }
+
+        std::optional<InlineStyle> StyleOfTag(std::wstring_view name)
+        {
+            if (IsOneOf(name, {L"b", L"strong"}))
+                return InlineStyle::Bold;
+            if (IsOneOf(name, {L"i", L"em", L"cite", L"var", L"dfn"}))
+                return InlineStyle::Italic;
+            if (IsOneOf(name, {L"u", L"ins"}))
+                return InlineStyle::Underline;
+            if (name == L"sub")
+                return InlineStyle::Subscript;
+            if (name == L"sup")
+                return InlineStyle::Superscript;
+            return std::nullopt;
+        }
+
+        // The first keyword of a value, lower case ("bold !important" -> "bold").
+        std::wstring Keyword(std::wstring_view value)
+        {
+            value = TrimCssWhitespace(value);
+            std::size_t end = 0;
+            while (end < value.size() && !IsCssWhitespace(value[end]) && value[end] != L'!')
+                ++end;
+            return ToAsciiLower(value.substr(0, end));
+        }
+
+        void ApplyDeclaration(ElementPresentation& presentation, const std::wstring& property, std::wstring_view value)
+        {
+            const std::wstring keyword = Keyword(value);
+            if (property == L"display")
+            {
+                if (keyword == L"none")
+                    presentation.shown = false;
+                else if (keyword == L"inline" || keyword == L"inline-block" || keyword == L"contents")
+                    presentation.boundary = presentation.boundary == ElementBoundary::LineBreak
+                                                ? ElementBoundary::LineBreak
+                                                : ElementBoundary::Inline;
+                else if (keyword == L"table-cell")
+                    presentation.boundary = ElementBoundary::Cell;
+                else if (!keyword.empty())
+                    presentation.boundary = ElementBoundary::Block;
+            }
+            else if (property == L"font-weight")
+            {
+                if (keyword == L"bold" || keyword == L"bolder" ||
+                    (!keyword.empty() && keyword[0] >= L'6' && keyword[0] <= L'9' && keyword.size() == 3))
+                    AddStyle(presentation.styles, InlineStyle::Bold);
+            }
+            else if (property == L"font-style")
+            {
+                if (keyword == L"italic" || keyword == L"oblique")
+                    AddStyle(presentation.styles, InlineStyle::Italic);
+            }
+            else if (property == L"text-decoration" || property == L"text-decoration-line")
+            {
+                if (ToAsciiLower(value).find(L"underline") != std::wstring::npos)
+                    AddStyle(presentation.styles, InlineStyle::Underline);
+            }
+            else if (property == L"vertical-align")
+            {
+                if (keyword == L"sub")
+                    AddStyle(presentation.styles, InlineStyle::Subscript);
+                else if (keyword == L"super")
+                    AddStyle(presentation.styles, InlineStyle::Superscript);
+            }
+            else if (property == L"white-space")
+            {
+                if (keyword == L"pre" || keyword == L"pre-wrap" || keyword == L"break-spaces")
+                    presentation.whiteSpace = WhiteSpaceMode::PreserveAll;
+                else if (keyword == L"pre-line")
+                    presentation.whiteSpace = WhiteSpaceMode::PreserveBreaks;
+                else if (keyword == L"normal" || keyword == L"nowrap")
+                    presentation.whiteSpace = WhiteSpaceMode::Collapse;
+            }
+        }
+    }
+
+    ElementPresenter::ElementPresenter(const StyleRules* rules)
+    {
+        if (rules != nullptr && !rules->empty())
+            resolver_ = std::make_unique<StyleResolver>(*rules);
+    }
+
+    ElementPresenter::~ElementPresenter() = default;
+
+    ElementPresentation ElementPresenter::Describe(const pugi::xml_node& element) const
+    {
+        ElementPresentation presentation;
+        const std::wstring name = ToAsciiLower(element.name());
+        const ElementTraits traits = TraitsOf(name);
+        // Pictures are records of their own; MathML has no IP form and is dropped.
+        if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture ||
+            traits.kind == ElementKind::Math || element.attribute(L"hidden"))
+        {
+            presentation.shown = false;
+            return presentation;
+        }
+        if (traits.kind == ElementKind::LineBreak)
+            presentation.boundary = ElementBoundary::LineBreak;
+        else if (traits.kind == ElementKind::Cell)
+            presentation.boundary = ElementBoundary::Cell;
+        else if (IsBlockKind(traits.kind))
+            presentation.boundary = ElementBoundary::Block;
+        if (const auto style = StyleOfTag(name))
+            presentation.styles.push_back(*style);
+        if (traits.preformatted)
+            presentation.whiteSpace = WhiteSpaceMode::PreserveAll;
+
+        if (resolver_)
+        {
+            const std::vector<std::wstring> classes = ClassesOf(element);
+            const StyledElement styled{name, classes, element.attribute(L"id").value()};
+            for (const auto& [property, value] : resolver_->GetDeclarations(styled))
+                ApplyDeclaration(presentation, property, value);
+        }
+        if (const pugi::xml_attribute style = element.attribute(L"style"); style && *style.value() != 0)
+            for (const auto& [property, value] : ParseDeclarationList(style.value()))
+                ApplyDeclaration(presentation, property, value);
+        return presentation;
+    }
+}

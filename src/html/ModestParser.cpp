@@ -1,0 +1,257 @@
+#include "html/ModestParser.h"
+
+#include <new>
+#include <unordered_map>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        // Tags that never open an element of their own (void elements, and
+        // html/head/body/frameset met in the body, which only merge their
+        // attributes), or whose content the tokenizer reads by their tag.
+        bool IsNeverDropped(myhtml_tree_t* tree, myhtml_tag_id_t tag)
+        {
+            switch (tag)
+            {
+            case MyHTML_TAG__UNDEF:
+            case MyHTML_TAG__TEXT:
+            case MyHTML_TAG__COMMENT:
+            case MyHTML_TAG__DOCTYPE:
+            case MyHTML_TAG__END_OF_FILE:
+            case MyHTML_TAG_HTML:
+            case MyHTML_TAG_HEAD:
+            case MyHTML_TAG_BODY:
+            case MyHTML_TAG_FRAMESET:
+            case MyHTML_TAG_AREA:
+            case MyHTML_TAG_BASE:
+            case MyHTML_TAG_BASEFONT:
+            case MyHTML_TAG_BGSOUND:
+            case MyHTML_TAG_BR:
+            case MyHTML_TAG_COL:
+            case MyHTML_TAG_EMBED:
+            case MyHTML_TAG_FRAME:
+            case MyHTML_TAG_HR:
+            case MyHTML_TAG_IMAGE:
+            case MyHTML_TAG_IMG:
+            case MyHTML_TAG_INPUT:
+            case MyHTML_TAG_KEYGEN:
+            case MyHTML_TAG_LINK:
+            case MyHTML_TAG_META:
+            case MyHTML_TAG_PARAM:
+            case MyHTML_TAG_SOURCE:
+            case MyHTML_TAG_TRACK:
+            case MyHTML_TAG_WBR:
+                return true;
+            default:
+                break;
+            }
+            const myhtml_tag_context_t* context = myhtml_tag_get_by_id(tree->tags, tag);
+            return context == nullptr || context->data_parser != MyHTML_TOKENIZER_STATE_DATA;
+        }
+
+        struct TokenFilter
+        {
+            std::size_t maxDepth = 0; // 0: no cap
+            std::size_t dropped = 0;
+            // Per tag: dropped start tags whose end tags have not come yet.
+            std::unordered_map<myhtml_tag_id_t, std::size_t> pendingEndTags;
+            // The input ended inside a tag: what the tokenizer still emits
+            // of it is dropped, as HTML5 drops an unfinished tag.
+            bool dropUnfinishedTag = false;
+            bool failed = false;
+        };
+
+        // Tokenizer states inside a start or end tag, where the end of the
+        // input drops the tag. (MyHTML emits it, or its name as text.)
+        bool IsInsideTag(int state)
+        {
+            switch (state)
+            {
+            case MyHTML_TOKENIZER_STATE_TAG_NAME:
+            case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_NAME:
+            case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_VALUE:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_DOUBLE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_SINGLE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_UNQUOTED:
+            case MyHTML_TOKENIZER_STATE_CHARACTER_REFERENCE_IN_ATTRIBUTE_VALUE:
+            case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_VALUE_QUOTED:
+            case MyHTML_TOKENIZER_STATE_SELF_CLOSING_START_TAG:
+                return true;
+            default:
+                return false;
+            }
+        }
+
+        void MakePlaceholder(myhtml_token_node_t* token)
+        {
+            token->tag_id = MyHTML_TAG__COMMENT;
+            token->type = MyHTML_TOKEN_TYPE_DONE;
+            token->attr_first = nullptr;
+            token->attr_last = nullptr;
+            mycore_string_clean_all(&token->str); // no text: what marks it as a placeholder
+        }
+
+        // Runs for every token after the tokenizer finished it and before the
+        // tree builder sees it; in single-threaded mode the tree then holds
+        // every earlier token, so its stack of open elements is current.
+        void* FilterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+        {
+            auto& filter = *static_cast<TokenFilter*>(context);
+            // In the text insertion mode (script, style, title...) an
+            // unfinished end tag may stay: it closes the element just as the
+            // end of the input does.
+            if (filter.dropUnfinishedTag && token->tag_id != MyHTML_TAG__END_OF_FILE &&
+                tree->insert_mode != MyHTML_INSERTION_MODE_TEXT)
+            {
+                MakePlaceholder(token);
+                return context;
+            }
+            const std::size_t depth = tree->open_elements->length;
+            if (filter.maxDepth == 0)
+                return context;
+            if (depth < filter.maxDepth)
+            {
+                // Anything left open beyond the cap was closed with its ancestors.
+                if (!filter.pendingEndTags.empty())
+                    filter.pendingEndTags.clear();
+                return context;
+            }
+            const myhtml_tag_id_t tag = token->tag_id;
+            if (token->type & MyHTML_TOKEN_TYPE_CLOSE)
+            {
+                if (auto pending = filter.pendingEndTags.find(tag); pending != filter.pendingEndTags.end() && pending->second > 0)
+                {
+                    --pending->second;
+                    MakePlaceholder(token);
+                }
+                return context;
+            }
+            if (IsNeverDropped(tree, tag))
+                return context;
+            const myhtml_tree_node_t* current = tree->open_elements->list[depth - 1];
+            const bool foreign = current->ns != MyHTML_NAMESPACE_HTML || tag == MyHTML_TAG_SVG || tag == MyHTML_TAG_MATH;
+            if (foreign && (token->type & MyHTML_TOKEN_TYPE_CLOSE_SELF))
+                return context; // a self-closed foreign element opens nothing
+            // An exception must not cross the parser's C frames: a failed
+            // allocation fails the parse, which reports it as out of memory.
+            try
+            {
+                ++filter.pendingEndTags[tag];
+            }
+            catch (const std::bad_alloc&)
+            {
+                filter.failed = true;
+                return context;
+            }
+            ++filter.dropped;
+            MakePlaceholder(token);
+            return context;
+        }
+    }
+
+    void ModestDocument::ParserDeleter::operator()(myhtml_t* parser) const noexcept
+    {
+        myhtml_destroy(parser);
+    }
+
+    void ModestDocument::TreeDeleter::operator()(myhtml_tree_t* tree) const noexcept
+    {
+        myhtml_tree_destroy(tree);
+    }
+
+    ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options) noexcept
+    {
+        ModestDocument result;
+        result.parser_.reset(myhtml_create());
+        if (!result.parser_ || myhtml_init(result.parser_.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK)
+            return result;
+        result.tree_.reset(myhtml_tree_create());
+        if (!result.tree_ || myhtml_tree_init(result.tree_.get(), result.parser_.get()) != MyHTML_STATUS_OK)
+            return result;
+        TokenFilter filter;
+        filter.maxDepth = options.maxDepth;
+        myhtml_tree_t* tree = result.tree_.get();
+        myhtml_callback_after_token_done_set(tree, &FilterToken, &filter);
+        myhtml_encoding_set(tree, MyENCODING_UTF_8);
+        // In chunks, so that the tokenizer's state at the end of the input can be seen.
+        const char* data = utf8.empty() ? "" : utf8.data();
+        mystatus_t status = options.fragment
+                                ? myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY,
+                                                              MyHTML_NAMESPACE_HTML)
+                                : myhtml_parse_chunk(tree, data, utf8.size());
+        filter.dropUnfinishedTag = IsInsideTag(tree->state);
+        const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
+        if (status == MyHTML_STATUS_OK)
+            status = endStatus;
+        myhtml_callback_after_token_done_set(tree, nullptr, nullptr);
+        if (status != MyHTML_STATUS_OK || filter.failed)
+            return result;
+        result.dropped_ = filter.dropped;
+        result.root_ = options.fragment ? myhtml_tree_get_node_html(result.tree_.get())
+                                        : myhtml_tree_get_document(result.tree_.get());
+        return result;
+    }
+
+    bool IsDroppedTagPlaceholder(myhtml_tree_node_t* node) noexcept
+    {
+        return myhtml_node_tag_id(node) == MyHTML_TAG__COMMENT && node->token != nullptr &&
+               node->token->str.data == nullptr;
+    }
+
+    std::string_view NodeText(myhtml_tree_node_t* node) noexcept
+    {
+        std::size_t length = 0;
+        const char* text = myhtml_node_text(node, &length);
+        return text != nullptr ? std::string_view(text, length) : std::string_view();
+    }
+
+    DoctypeFields ReadDoctype(myhtml_tree_node_t* node) noexcept
+    {
+        // The tokenizer keeps a doctype as attributes: the name as the first
+        // key, then PUBLIC or SYSTEM as a value, then the identifiers.
+        DoctypeFields fields;
+        const auto view = [](const mycore_string_t& s) {
+            return s.data != nullptr ? std::string_view(s.data, s.length) : std::string_view();
+        };
+        const myhtml_tree_attr_t* attr = node->token != nullptr ? node->token->attr_first : nullptr;
+        if (attr == nullptr)
+            return fields;
+        fields.name = view(attr->key);
+        attr = attr->next;
+        if (attr == nullptr)
+            return fields;
+        const std::string_view keyword = view(attr->value);
+        const auto is = [&](std::string_view word) {
+            if (keyword.size() != word.size())
+                return false;
+            for (std::size_t i = 0; i < word.size(); ++i)
+                if ((keyword[i] | 0x20) != (word[i] | 0x20))
+                    return false;
+            return true;
+        };
+        const myhtml_tree_attr_t* next = attr->next;
+        if (is("public"))
+        {
+            if (next != nullptr)
+            {
+                fields.hasPublicId = true;
+                fields.publicId = view(next->value);
+                next = next->next;
+            }
+            if (next != nullptr)
+            {
+                fields.hasSystemId = true;
+                fields.systemId = view(next->value);
+            }
+        }
+        else if (is("system") && next != nullptr)
+        {
+            fields.hasSystemId = true;
+            fields.systemId = view(next->value);
+        }
+        return fields;
+    }
+}

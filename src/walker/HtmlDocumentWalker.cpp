@@ -1,0 +1,525 @@
+#include "walker/HtmlDocumentWalker.h"
+
+#include "common/AsciiText.h"
+#include "css/CssSheetParser.h"
+#include "css/CssValues.h"
+#include "css/ElementPresentation.h"
+#include "css/StyleResolver.h"
+#include "html/ClassList.h"
+#include "html/ElementKinds.h"
+#include "html/HtmlSerializer.h"
+#include "latex/LatexFormula.h"
+#include "picture/PictureDecoder.h"
+#include "table/TableBuilder.h"
+#include "text/InlineText.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        enum class Role
+        {
+            Skip,          // non-content: script, style, head, hidden elements
+            Container,     // holds blocks and inline runs: div, section, body ...
+            Paragraph,     // one paragraph of inline content: p, pre, dt ...
+            Heading,       // h1 to h6
+            List,          // ul, ol
+            Table,
+            Picture,       // img, svg
+            Formula,       // class "latex"
+            LineBreak,     // br
+            Rule,          // hr: nothing to keep
+            Inline,        // everything else: part of an inline run
+        };
+
+
+        // The value of property in the element's style attribute, if declared there.
+        std::wstring InlineStyleValue(const pugi::xml_node& element, const std::wstring& property)
+        {
+            const pugi::xml_attribute style = element.attribute(L"style");
+            if (!style || *style.value() == 0)
+                return {};
+            const auto declarations = ParseDeclarationList(style.value());
+            const auto found = declarations.find(property);
+            return found == declarations.end() ? std::wstring() : found->second;
+        }
+
+        // An ordered list's item number as its type attribute shows it: "1"
+        // decimal, "a"/"A" letters (a..z, aa..), "i"/"I" roman numerals up to
+        // 3999. Numbers those cannot show, and unknown types, stay decimal.
+        std::wstring ListNumber(long number, wchar_t type)
+        {
+            std::wstring text;
+            if ((type == L'a' || type == L'A') && number > 0)
+            {
+                for (long n = number; n > 0; n = (n - 1) / 26)
+                    text.insert(text.begin(), static_cast<wchar_t>(type + (n - 1) % 26));
+                return text;
+            }
+            if ((type == L'i' || type == L'I') && number > 0 && number < 4000)
+            {
+                static const std::pair<int, const wchar_t*> kRoman[] = {
+                    {1000, L"M"}, {900, L"CM"}, {500, L"D"}, {400, L"CD"}, {100, L"C"}, {90, L"XC"}, {50, L"L"},
+                    {40, L"XL"}, {10, L"X"}, {9, L"IX"}, {5, L"V"}, {4, L"IV"}, {1, L"I"}};
+                long n = number;
+                for (const auto& [value, letters] : kRoman)
+                    for (; n >= value; n -= value)
+                        text += letters;
+                return type == L'i' ? ToAsciiLower(text) : text;
+            }
+            return std::to_wstring(number);
+        }
+
+        // The LaTeX of a formula element: its text as written, line ends
+        // included (a % comment runs to the end of its line, and so does a
+        // metadata tag), a br as a line end.
+        std::wstring FormulaSource(const pugi::xml_node& formula)
+        {
+            std::wstring source;
+            std::vector<pugi::xml_node> stack{formula};
+            while (!stack.empty())
+            {
+                const pugi::xml_node node = stack.back();
+                stack.pop_back();
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                    source += node.value();
+                else if (std::wstring_view(node.name()) == L"br")
+                    source += L'\n';
+                for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                    stack.push_back(child);
+            }
+            return source;
+        }
+
+        class Walker
+        {
+        public:
+            Walker(const WalkContext& context)
+                : context(context), presenter(context.presenter ? *context.presenter : unstyled)
+            {
+            }
+
+            Result<std::vector<ContentRecord>> Run(const pugi::xml_document& document)
+            {
+                pugi::xml_node root = document.document_element();
+                if (!root)
+                    return std::vector<ContentRecord>();
+                pugi::xml_node body = root.child(L"body");
+                WalkContainer(body ? body : root);
+                if (failure)
+                    return std::move(*failure);
+                return std::move(records);
+            }
+
+        private:
+            std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
+            {
+                std::wstring value = InlineStyleValue(element, std::wstring(property));
+                const StyleResolver* styles = presenter.Resolver();
+                if (!value.empty() || !styles)
+                    return value;
+                const auto classes = ClassesOf(element);
+                StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
+                return styles->GetValue(styled, property);
+            }
+
+            // text-align is inherited: the nearest of the element and its
+            // ancestors that sets it, by its style or by its align attribute.
+            std::optional<HorizontalAlignment> InheritedAlignment(pugi::xml_node element) const
+            {
+                for (; element.type() == pugi::node_element; element = element.parent())
+                {
+                    if (auto alignment = ParseTextAlign(StyleValue(element, L"text-align")))
+                        return alignment;
+                    if (auto alignment = ParseTextAlign(element.attribute(L"align").value()))
+                        return alignment;
+                }
+                return std::nullopt;
+            }
+
+            Role RoleOf(const pugi::xml_node& node) const
+            {
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                    return Role::Inline;
+                if (node.type() != pugi::node_element)
+                    return Role::Skip;
+                const ElementKind kind = TraitsOf(node.name()).kind;
+                if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
+                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none")
+                    return Role::Skip;
+                if (HasClass(node, L"latex"))
+                    return Role::Formula;
+                switch (kind)
+                {
+                case ElementKind::Picture: return Role::Picture;
+                case ElementKind::LineBreak: return Role::LineBreak;
+                case ElementKind::Rule: return Role::Rule;
+                case ElementKind::Table: return Role::Table;
+                case ElementKind::List: return Role::List;
+                case ElementKind::Heading: return Role::Heading;
+                case ElementKind::Paragraph: return Role::Paragraph;
+                case ElementKind::Container:
+                case ElementKind::TablePart: return Role::Container;
+                default: return Role::Inline; // MathML among them: the text renderer drops it
+                }
+            }
+
+            // Pictures and formulas inside an inline subtree (not descending into them).
+            template <typename Visit>
+            void ForEachSpecialInside(const pugi::xml_node& top, Visit visit) const
+            {
+                std::vector<pugi::xml_node> stack{top};
+                while (!stack.empty())
+                {
+                    pugi::xml_node node = stack.back();
+                    stack.pop_back();
+                    const Role role = RoleOf(node);
+                    if (node != top && (role == Role::Picture || role == Role::Formula))
+                    {
+                        visit(node);
+                        continue;
+                    }
+                    if (role == Role::Skip || role == Role::Table)
+                        continue;
+                    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                        stack.push_back(child);
+                }
+            }
+
+            // Renders a run of sibling inline nodes as one paragraph styled as
+            // their parent, then the pictures and formulas nested in them.
+            void FlushRun(const pugi::xml_node& parent, std::vector<pugi::xml_node>& run, bool wholeParent)
+            {
+                if (run.empty())
+                    return;
+                std::vector<pugi::xml_node> nested;
+                for (const auto& node : run)
+                    ForEachSpecialInside(node, [&](const pugi::xml_node& n) { nested.push_back(n); });
+
+                std::wstring text;
+                if (wholeParent && nested.empty())
+                {
+                    text = RenderParagraphText(parent, presenter);
+                }
+                else
+                {
+                    pugi::xml_document scratch;
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, parent, parent.name(), run);
+                    if (!copy)
+                        return;
+                    text = RenderParagraphText(copy, presenter);
+                }
+                run.clear();
+                if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !IsHtmlWhitespace(c); }))
+                {
+                    ParagraphRecord paragraph;
+                    paragraph.paragraph.text = std::move(text);
+                    paragraph.alignment = InheritedAlignment(parent);
+                    paragraph.width = ParseCssWidth(StyleValue(parent, L"width"));
+                    records.push_back(std::move(paragraph));
+                }
+                for (const auto& node : nested)
+                    EmitSpecial(node);
+            }
+
+            void EmitSpecial(const pugi::xml_node& node)
+            {
+                if (RoleOf(node) == Role::Formula)
+                    EmitFormula(node);
+                else
+                    EmitPicture(node);
+            }
+
+            // A copy of element (its attributes, named copyName) holding
+            // copies of children, without the pictures and formulas nested in
+            // them, which become records of their own: what renders as the
+            // text of a run. Null, with the walk failed, when memory runs out.
+            pugi::xml_node CopyWithoutSpecials(pugi::xml_document& scratch, const pugi::xml_node& element,
+                                               const wchar_t* copyName, const std::vector<pugi::xml_node>& children)
+            {
+                pugi::xml_node copy = scratch.append_child(copyName);
+                bool copied = copy;
+                for (auto attribute : element.attributes())
+                    copied = copied && copy.append_attribute(attribute.name()).set_value(attribute.value());
+                for (const auto& child : children)
+                    copied = copied && copy.append_copy(child);
+                if (!copied)
+                {
+                    failure = Error::OutOfMemory(); // pugixml reports it by null nodes
+                    return {};
+                }
+                std::vector<pugi::xml_node> specials;
+                ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { specials.push_back(n); });
+                for (auto& n : specials)
+                    n.parent().remove_child(n);
+                return copy;
+            }
+
+            void EmitFormula(const pugi::xml_node& node)
+            {
+                records.push_back(ParseLatexFormula(FormulaSource(node)));
+            }
+
+            void EmitPicture(const pugi::xml_node& node)
+            {
+                static const UnitMappings kNoMappings;
+                const PictureSettings settings{context.unitMappings ? *context.unitMappings : kNoMappings,
+                                               context.pictureDpi};
+                IpPicture picture;
+                const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg");
+                Result<std::vector<std::uint8_t>> loaded =
+                    inlineSvg ? DecodePictureText(SerializeOuterHtml(node), settings)
+                              : LoadPictureSource(node.attribute(L"src").value(), context.baseDirectory,
+                                                  context.files ? *context.files : platform::SystemFileSystem(),
+                                                  settings);
+                if (loaded)
+                    picture.source = std::move(*loaded);
+                else if (loaded.error().kind == ErrorKind::OutOfMemory)
+                    failure = std::move(loaded).error();
+                else
+                    picture.errorMessage = std::move(loaded).error().message;
+                if (!inlineSvg)
+                    for (const wchar_t* attribute : {L"alt", L"title"})
+                        if (const std::wstring_view title = node.attribute(attribute).value(); !title.empty())
+                        {
+                            picture.title = title;
+                            break;
+                        }
+                records.push_back(std::move(picture));
+            }
+
+            void EmitHeading(const pugi::xml_node& node)
+            {
+                std::vector<pugi::xml_node> specials;
+                ForEachSpecialInside(node, [&](const pugi::xml_node& n) { specials.push_back(n); });
+                HeadingRecord heading;
+                heading.level = node.name()[1] - L'0';
+                if (specials.empty())
+                    heading.text = RenderParagraphText(node, presenter);
+                else
+                {
+                    // Its formulas are records of their own, not also part of its text.
+                    const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
+                    pugi::xml_document scratch;
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, node, node.name(), children);
+                    if (!copy)
+                        return;
+                    heading.text = RenderParagraphText(copy, presenter);
+                }
+                records.push_back(std::move(heading));
+                for (const auto& special : specials)
+                    EmitSpecial(special);
+            }
+
+            // Splits a paragraph at its direct picture and formula children.
+            void EmitParagraph(const pugi::xml_node& node)
+            {
+                std::vector<pugi::xml_node> run;
+                bool split = false;
+                for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+                {
+                    const Role role = RoleOf(child);
+                    if (role == Role::Picture || role == Role::Formula)
+                    {
+                        FlushRun(node, run, false);
+                        EmitSpecial(child);
+                        split = true;
+                    }
+                    else
+                    {
+                        run.push_back(child);
+                    }
+                }
+                FlushRun(node, run, !split);
+            }
+
+            struct PendingList
+            {
+                pugi::xml_node list;
+                int depth;
+            };
+
+            // Items in order; a nested list follows its item's own text.
+            void EmitList(const pugi::xml_node& top, int topDepth)
+            {
+                struct Frame
+                {
+                    pugi::xml_node next; // next child of the list to look at
+                    bool ordered;
+                    wchar_t numbering;   // the ol type: 1, a, A, i or I
+                    long number;
+                    int step;
+                    int depth;
+                };
+                auto startFrame = [&](const pugi::xml_node& list, int depth) {
+                    const bool ordered = std::wstring_view(list.name()) == L"ol";
+                    const bool reversed = ordered && list.attribute(L"reversed");
+                    long start = reversed ? 0 : 1;
+                    if (reversed)
+                        for (auto li : list.children(L"li"))
+                            (void)li, ++start;
+                    if (auto attribute = list.attribute(L"start"))
+                        start = attribute.as_int(static_cast<int>(start));
+                    const std::wstring_view type = list.attribute(L"type").value();
+                    const wchar_t numbering = type.size() == 1 ? type[0] : L'1';
+                    return Frame{list.first_child(), ordered, numbering, start, reversed ? -1 : 1, depth};
+                };
+                std::vector<Frame> stack{startFrame(top, topDepth)};
+                while (!stack.empty() && !failure)
+                {
+                    Frame& frame = stack.back();
+                    if (!frame.next)
+                    {
+                        stack.pop_back();
+                        continue;
+                    }
+                    pugi::xml_node child = frame.next;
+                    frame.next = child.next_sibling();
+                    const Role role = RoleOf(child);
+                    if (role == Role::List)
+                    {
+                        stack.push_back(startFrame(child, frame.depth + 1));
+                        continue;
+                    }
+                    if (std::wstring_view(child.name()) != L"li")
+                    {
+                        // Stray content inside a list still shows.
+                        if (role != Role::Skip)
+                            WalkContainerChild(child);
+                        continue;
+                    }
+                    if (RoleOf(child) == Role::Skip)
+                        continue;
+                    if (auto value = child.attribute(L"value"))
+                        frame.number = value.as_int(static_cast<int>(frame.number));
+                    ListItemRecord item;
+                    item.depth = frame.depth;
+                    item.marker = frame.ordered ? ListNumber(frame.number, frame.numbering) + L"." : L"\u2022";
+                    frame.number += frame.step;
+                    // The item's text without its nested lists and specials.
+                    std::vector<pugi::xml_node> nestedLists;
+                    std::vector<pugi::xml_node> specials;
+                    std::vector<pugi::xml_node> textParts;
+                    // A nested list or table is a block of its own: the item's
+                    // text before and after it stays on two lines.
+                    pugi::xml_document boundaries;
+                    const pugi::xml_node boundary = boundaries.append_child(L"div");
+                    for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling())
+                    {
+                        const Role partRole = RoleOf(part);
+                        if ((partRole == Role::List || partRole == Role::Table) && boundary)
+                            textParts.push_back(boundary);
+                        if (partRole == Role::List)
+                            nestedLists.push_back(part);
+                        else if (partRole == Role::Picture || partRole == Role::Formula || partRole == Role::Table)
+                            specials.push_back(part);
+                        else
+                        {
+                            ForEachSpecialInside(part, [&](const pugi::xml_node& n) { specials.push_back(n); });
+                            textParts.push_back(part);
+                        }
+                    }
+                    pugi::xml_document scratch;
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, child, L"li", textParts);
+                    if (!copy)
+                        return;
+                    item.text = RenderParagraphText(copy, presenter);
+                    records.push_back(std::move(item));
+                    for (const auto& special : specials)
+                    {
+                        if (RoleOf(special) == Role::Table)
+                            records.push_back(BuildTable(special, presenter));
+                        else
+                            EmitSpecial(special);
+                    }
+                    // Nested lists go on the stack in reverse so the first runs first.
+                    Frame resumed = stack.back();
+                    stack.pop_back();
+                    stack.push_back(resumed);
+                    for (auto it = nestedLists.rbegin(); it != nestedLists.rend(); ++it)
+                        stack.push_back(startFrame(*it, resumed.depth + 1));
+                }
+            }
+
+            // One child of a container that is not part of an inline run.
+            void WalkContainerChild(const pugi::xml_node& child)
+            {
+                switch (RoleOf(child))
+                {
+                case Role::Container: pending.push_back(child); break;
+                case Role::Paragraph: EmitParagraph(child); break;
+                case Role::Heading: EmitHeading(child); break;
+                case Role::List: EmitList(child, 1); break;
+                case Role::Table: records.push_back(BuildTable(child, presenter)); break;
+                case Role::Picture: EmitPicture(child); break;
+                case Role::Formula: EmitFormula(child); break;
+                case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
+                case Role::Skip:
+                case Role::Rule:
+                case Role::Inline: break;
+                }
+            }
+
+            // Containers are walked with an explicit stack of (container, next child).
+            void WalkContainer(const pugi::xml_node& root)
+            {
+                struct Frame
+                {
+                    pugi::xml_node container;
+                    pugi::xml_node next;
+                    std::vector<pugi::xml_node> run;
+                    bool runIsWhole; // the run started at the first child
+                };
+                std::vector<Frame> stack;
+                stack.push_back({root, root.first_child(), {}, true});
+                while (!stack.empty() && !failure)
+                {
+                    Frame& frame = stack.back();
+                    if (!frame.next)
+                    {
+                        FlushRun(frame.container, frame.run, frame.runIsWhole);
+                        stack.pop_back();
+                        continue;
+                    }
+                    pugi::xml_node child = frame.next;
+                    frame.next = child.next_sibling();
+                    const Role role = RoleOf(child);
+                    if (role == Role::Inline)
+                    {
+                        frame.run.push_back(child);
+                        continue;
+                    }
+                    if (role == Role::Skip)
+                        continue;
+                    FlushRun(frame.container, frame.run, false);
+                    frame.runIsWhole = false;
+                    WalkContainerChild(child);
+                    // Lists may have queued stray containers as well.
+                    if (!pending.empty())
+                    {
+                        std::vector<pugi::xml_node> containers = std::move(pending);
+                        pending.clear();
+                        for (auto it = containers.rbegin(); it != containers.rend(); ++it)
+                            stack.push_back({*it, it->first_child(), {}, true});
+                    }
+                }
+            }
+
+            const WalkContext& context;
+            const ElementPresenter unstyled{nullptr};  // when the context gives no presenter
+            const ElementPresenter& presenter;
+            std::vector<ContentRecord> records;
+            std::vector<pugi::xml_node> pending;
+            std::optional<Error> failure; // the walk stops at the first
+        };
+    }
+
+    Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context)
+    {
+        return Walker(context).Run(document);
+    }
+}
