@@ -12,6 +12,7 @@ pugi_dir="$third_party/pugixml"
 packages=(build-essential cmake pkg-config clang libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libmodest-dev librsvg2-dev libcairo2-dev zlib1g-dev fonts-dejavu-core
+          nlohmann-json3-dev libgdk-pixbuf-2.0-dev
           dpkg-dev ca-certificates
           doxygen libjs-katex chromium)  # API reference; ipdump --html and its browser test
 

@@ -27,7 +27,7 @@ namespace HtmlToIp::detail
 
     struct ListItemRecord
     {
-        std::wstring marker; // "•" for unordered lists, "3." for ordered ones
+        std::wstring marker; // "•" for unordered lists; "3.", "c." or "iii." for ordered ones (their type)
         int depth = 1;       // 1 for a top-level list
         std::wstring text;
     };
