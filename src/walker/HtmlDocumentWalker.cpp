@@ -160,7 +160,11 @@ namespace HtmlToIp::detail
                     paragraph.alignment = ParseTextAlign(StyleValue(parent, L"text-align"));
                     if (!paragraph.alignment)
                         paragraph.alignment = ParseTextAlign(parent.attribute(L"align").value());
-                    paragraph.width = ParseCssWidth(StyleValue(parent, L"width"));
+                    if (const auto width = ParseCssLength(StyleValue(parent, L"width")))
+                    {
+                        paragraph.width = width->value;
+                        paragraph.widthUnit = width->unit;
+                    }
                     records.push_back(std::move(paragraph));
                 }
                 for (const auto& node : nested)
