@@ -8,6 +8,7 @@
 #include "TempDirectory.h"
 
 #include "common/Unicode.h"
+#include "converter/ByteCodec.h"
 
 #include <algorithm>
 
@@ -251,8 +252,60 @@ TEST(FaithfulRecords, AWidthKeepsItsUnit)
         const fs::path ip = dir / (name + ".ip");
         ASSERT_EQ(converter.Convert((dir / (name + ".html")).wstring(), ip.wstring()), L"");
         bodies.push_back(ReadAll(ip).substr(kFileHeaderSize));
+        const auto document = ReadIpDocument(ip);
+        ASSERT_TRUE(document);
+        const auto& paragraph = std::get<ParagraphRecord>(document->sections.at(0).records.at(0));
+        EXPECT_EQ(paragraph.width, 50.0);
+        EXPECT_EQ(paragraph.widthUnit, width[2] == '%' ? CssLengthUnit::Percent : CssLengthUnit::Px);
     }
     EXPECT_NE(bodies[0], bodies[1]);
+}
+
+// A document of format 1.0 (widths without unit) is still read, and the first
+// write converts it to the current format, keeping every section.
+TEST(FaithfulRecords, AVersionOneDocumentIsReadAndUpgradedOnItsFirstWrite)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "old.ip";
+    ByteWriter payload;
+    payload.U32(1); // section number
+    payload.U32(3); // records
+    const auto record = [&](std::uint16_t kind, const auto& body) {
+        ByteWriter b;
+        body(b);
+        payload.U16(kind);
+        payload.Bytes(b.bytes);
+    };
+    record(1, [](ByteWriter& b) { b.Bytes("section_001"); });
+    record(3, [](ByteWriter& b) {
+        b.Bytes("old paragraph");
+        b.U8(1);    // centered
+        b.U8(1);    // has a width
+        b.F64(40.0); // of no recorded unit
+    });
+    record(2, [](ByteWriter& b) { b.Bytes("section_001"); });
+    FileHeader header;
+    header.major = 1;
+    header.documentGuid = NewGuid();
+    WriteAll(ip, EncodeFileHeader(header) + EncodeFrame(kSectionFrameKind, payload.bytes));
+
+    const auto read = ReadIpDocument(ip);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->sections.size(), 1u);
+    const auto& old = std::get<ParagraphRecord>(read->sections[0].records.at(0));
+    EXPECT_EQ(old.width, 40.0);
+    EXPECT_EQ(old.widthUnit, CssLengthUnit::Unknown);
+
+    std::vector<std::wstring> warnings;
+    ASSERT_TRUE(Append(ip, L"new paragraph", &warnings));
+    EXPECT_NE(Narrow(warnings).find("converted to version 2.0"), std::string::npos) << Narrow(warnings);
+    EXPECT_EQ(SectionTexts(ip), (std::vector<std::wstring>{L"old paragraph", L"new paragraph"}));
+    const auto upgraded = ReadIpDocument(ip);
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(upgraded->header.major, kFormatMajor);
+    EXPECT_EQ(upgraded->header.documentGuid, header.documentGuid);
+    EXPECT_EQ(std::get<ParagraphRecord>(upgraded->sections[0].records.at(0)).widthUnit, CssLengthUnit::Unknown);
+    ExpectConsistent(ip);
 }
 
 // The header state file's format version is checked like the others: a later

@@ -56,6 +56,19 @@ namespace
 
     std::string Text(const std::wstring& text) { return ToUtf8(text); }
 
+    // "px", "%", "" for a plain number, "?" when the document did not record it.
+    const char* UnitName(CssLengthUnit unit)
+    {
+        switch (unit)
+        {
+        case CssLengthUnit::Px: return "px";
+        case CssLengthUnit::Percent: return "%";
+        case CssLengthUnit::Number: return "";
+        case CssLengthUnit::Unknown: break;
+        }
+        return "?";
+    }
+
     struct TextPrinter
     {
         void operator()(const ParagraphRecord& p) const
@@ -64,7 +77,7 @@ namespace
             if (p.alignment)
                 std::printf(" [%s]", AlignmentName(*p.alignment));
             if (p.width)
-                std::printf(" [width %g]", *p.width);
+                std::printf(" [width %g%s]", *p.width, UnitName(p.widthUnit));
             std::printf(": %s\n", Text(p.paragraph.text).c_str());
         }
         void operator()(const HeadingRecord& h) const { std::printf("  heading %d: %s\n", h.level, Text(h.text).c_str()); }
@@ -113,7 +126,7 @@ namespace
             {
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, "%.17g", *p.width);
-                out += std::string(",\"width\":") + buffer;
+                out += std::string(",\"width\":") + buffer + ",\"widthUnit\":\"" + UnitName(p.widthUnit) + "\"";
             }
             out += "}";
         }
