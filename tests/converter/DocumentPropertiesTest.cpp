@@ -158,7 +158,10 @@ RC_GTEST_PROP(DocumentProperties, SuccessWarningAndFailureAreNeverConfused, ())
         }
         break;
     case 6: fs::remove(ip); break;
-    case 7: fs::create_directories(ip); break; // a directory where the document should be
+    case 7: // a directory where the document should be
+        fs::remove(ip);
+        fs::create_directories(ip);
+        break;
     }
 
     WriteAll(html, "<p>final</p>");
