@@ -10,7 +10,7 @@ third_party="$root_dir/third_party"
 pugi_dir="$third_party/pugixml"
 
 packages=(build-essential cmake pkg-config clang libclang-rt-14-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
+          libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
           libmodest-dev librsvg2-dev libcairo2-dev zlib1g-dev fonts-dejavu-core
           nlohmann-json3-dev libgdk-pixbuf-2.0-dev
           dpkg-dev ca-certificates

@@ -5,6 +5,8 @@
 #include <HtmlToIp/IpFileComponents.h>
 #include <HtmlToIp/Types.h>
 
+#include "css/CssValues.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,7 +18,8 @@ namespace HtmlToIp::detail
     {
         IpParagraph paragraph; // text in IP inline markup
         std::optional<HorizontalAlignment> alignment;
-        std::optional<double> width; // as the style sheet gives it (px, % or plain number)
+        std::optional<double> width; // as the style sheet gives it, in widthUnit
+        CssLengthUnit widthUnit = CssLengthUnit::Number;
     };
 
     struct HeadingRecord

@@ -245,7 +245,11 @@ namespace HtmlToIp::detail
                     ParagraphRecord paragraph;
                     paragraph.paragraph.text = std::move(text);
                     paragraph.alignment = InheritedAlignment(parent);
-                    paragraph.width = ParseCssWidth(StyleValue(parent, L"width"));
+                    if (const auto width = ParseCssLength(StyleValue(parent, L"width")))
+                    {
+                        paragraph.width = width->value;
+                        paragraph.widthUnit = width->unit;
+                    }
                     records.push_back(std::move(paragraph));
                 }
                 for (const auto& node : nested)

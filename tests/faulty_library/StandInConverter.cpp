@@ -136,4 +136,10 @@ namespace HtmlToIp
         call.ThrowIfSet();
         impl->mappings = mappings;
     }
+
+    void HtmlToIpConverter::SetPictureFolder(const std::wstring&)
+    {
+        StandIn::Call call("SetPictureFolder");
+        call.ThrowIfSet();
+    }
 }

@@ -42,6 +42,7 @@ namespace HtmlToIp
     IpRange<IpHandleIterator<IpSection>> IpDocument::Sections() const noexcept { return {{}, {}}; }
     std::uint64_t IpDocument::IntactSize() const noexcept { return 0; }
     std::uint64_t IpDocument::FileSize() const noexcept { return 0; }
+    std::uint64_t IpDocument::DamagedBytes() const noexcept { return 0; }
 
     std::uint32_t IpSection::Number() const noexcept { return 0; }
     const std::wstring& IpSection::Name() const noexcept { return kEmpty; }
@@ -55,6 +56,7 @@ namespace HtmlToIp
     const std::wstring& IpRecord::Text() const noexcept { return kEmpty; }
     std::optional<HorizontalAlignment> IpRecord::Alignment() const noexcept { return std::nullopt; }
     std::optional<double> IpRecord::Width() const noexcept { return std::nullopt; }
+    IpLengthUnit IpRecord::WidthUnit() const noexcept { return IpLengthUnit::Number; }
     int IpRecord::HeadingLevel() const noexcept { return 0; }
     const std::wstring& IpRecord::ListMarker() const noexcept { return kEmpty; }
     int IpRecord::ListDepth() const noexcept { return 0; }
