@@ -10,8 +10,9 @@ third_party="$root_dir/third_party"
 pugi_dir="$third_party/pugixml"
 
 packages=(build-essential cmake pkg-config clang libclang-rt-14-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
+          libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
           libmodest-dev librsvg2-dev libcairo2-dev libdeflate-dev libpng-dev zlib1g-dev fonts-dejavu-core
+          nlohmann-json3-dev libgdk-pixbuf-2.0-dev
           dpkg-dev ca-certificates
           doxygen libjs-katex chromium)  # API reference; ipdump --html and its browser test
 

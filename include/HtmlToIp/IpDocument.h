@@ -67,11 +67,20 @@ namespace HtmlToIp
     /// The format version this library writes, which is also the newest it reads.
     [[nodiscard]] HTMLTOIP_API IpFormatVersion CurrentIpFormatVersion() noexcept;
 
+    /// The unit a paragraph's width was given in.
+    enum class IpLengthUnit : std::int32_t
+    {
+        Number = 0,    ///< A plain number.
+        Px = 1,        ///< CSS pixels.
+        Percent = 2,   ///< Percent of the containing block.
+        Unknown = 255, ///< Not recorded: the document was written by a format version that kept no units.
+    };
+
     /// The kind of a content record.
     enum class IpRecordKind : std::int32_t
     {
         None = 0,  ///< A null record handle.
-        Paragraph, ///< A paragraph: Text(), Alignment(), Width().
+        Paragraph, ///< A paragraph: Text(), Alignment(), Width(), WidthUnit().
         Heading,   ///< A heading: Text(), HeadingLevel().
         ListItem,  ///< A list item: Text(), ListMarker(), ListDepth().
         Table,     ///< A table: Table().
@@ -159,6 +168,10 @@ namespace HtmlToIp
 
         /// A paragraph's width as its style gives it (px, % or a plain number), when it has one.
         [[nodiscard]] std::optional<double> Width() const noexcept;
+
+        /// The unit of a paragraph's Width(); IpLengthUnit::Unknown for a
+        /// document that kept no units, IpLengthUnit::Number when there is no width.
+        [[nodiscard]] IpLengthUnit WidthUnit() const noexcept;
 
         /// A heading's level, 1 to 6.
         [[nodiscard]] int HeadingLevel() const noexcept;
@@ -261,9 +274,14 @@ namespace HtmlToIp
         [[nodiscard]] IpRange<IpHandleIterator<IpSection>> Sections() const noexcept;
 
         /// True when every byte of the file was read as part of a complete
-        /// section; false when a tail was torn by a crash, damaged, or is
-        /// still being written by a converter appending at that moment.
-        [[nodiscard]] bool IsIntact() const noexcept { return IntactSize() == FileSize(); }
+        /// section; false when a frame in the middle was damaged (it is
+        /// skipped, the sections after it are read), or a tail was torn by a
+        /// crash, damaged, or is still being written by a converter
+        /// appending at that moment.
+        [[nodiscard]] bool IsIntact() const noexcept { return IntactSize() == FileSize() && DamagedBytes() == 0; }
+
+        /// Bytes of damaged frames between intact ones, which were skipped.
+        [[nodiscard]] std::uint64_t DamagedBytes() const noexcept;
 
         /// Bytes from the start of the file to the end of the last complete section.
         [[nodiscard]] std::uint64_t IntactSize() const noexcept;

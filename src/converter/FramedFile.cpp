@@ -21,6 +21,18 @@ namespace HtmlToIp::detail
         }
     }
 
+    std::wstring VersionText(std::uint16_t major, std::uint16_t minor)
+    {
+        return std::to_wstring(major) + L"." + std::to_wstring(minor);
+    }
+
+    std::wstring NewerVersionMessage(const std::wstring& what, std::uint16_t major, std::uint16_t minor)
+    {
+        return what + L" was written by version " + VersionText(major, minor) +
+               L" of the IP format; this library reads versions up to " + VersionText(kFormatMajor, kFormatMinor) +
+               L" and leaves it unchanged";
+    }
+
     std::string EncodeFileHeader(const FileHeader& header)
     {
         ByteWriter w;
@@ -107,6 +119,19 @@ namespace HtmlToIp::detail
         const std::uint64_t length = r.U64();
         if (length > fileSize - offset - kFrameOverhead)
             return none;
+        // The trailer first: a damaged length is rejected without reading
+        // (or allocating) the payload it claims.
+        char trailer[kFrameTrailerSize];
+        const Result<std::size_t> gotTrailer = file.ReadAt(offset + kFrameHeaderSize + length, trailer);
+        if (!gotTrailer)
+            return gotTrailer.error();
+        if (*gotTrailer != sizeof trailer)
+            return none;
+        ByteReader tr(std::string_view(trailer, sizeof trailer));
+        const std::uint64_t trailerLength = tr.U64();
+        tr.U32(); // the CRC, checked below
+        if (trailerLength != length || tr.U32() != kFrameEndMagic)
+            return none;
         std::string rest(static_cast<std::size_t>(length) + kFrameTrailerSize, '\0');
         const Result<std::size_t> gotRest = file.ReadAt(offset + kFrameHeaderSize, rest);
         if (!gotRest)
@@ -128,6 +153,52 @@ namespace HtmlToIp::detail
         rest.resize(static_cast<std::size_t>(length));
         frame.payload = std::move(rest);
         return std::optional<Frame>(std::move(frame));
+    }
+
+    Result<std::optional<Frame>> FindFrameFrom(const platform::OpenFile& file, std::uint64_t from,
+                                               std::uint64_t fileSize)
+    {
+        constexpr std::size_t kPiece = 64 * 1024;
+        std::string piece;
+        for (std::uint64_t at = from; at < fileSize && fileSize - at >= kFrameOverhead;)
+        {
+            // Overlap pieces by three bytes so that a marker across a boundary is seen.
+            piece.assign(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, fileSize - at)), '\0');
+            const Result<std::size_t> got = file.ReadAt(at, piece);
+            if (!got)
+                return got.error();
+            piece.resize(*got);
+            if (piece.size() < 4)
+                break;
+            for (std::size_t i = 0; i + 4 <= piece.size(); ++i)
+            {
+                if (piece.compare(i, 4, "IPFR") != 0)
+                    continue;
+                Result<std::optional<Frame>> frame = ReadFrameAt(file, at + i, fileSize);
+                if (!frame || *frame)
+                    return frame;
+            }
+            at += piece.size() - 3;
+        }
+        return std::optional<Frame>();
+    }
+
+    Result<bool> IsIncompleteFrame(const platform::OpenFile& file, std::uint64_t offset, std::uint64_t fileSize)
+    {
+        if (offset >= fileSize)
+            return false;
+        if (fileSize - offset < kFrameHeaderSize)
+            return true;
+        std::string head(kFrameHeaderSize, '\0');
+        const Result<std::size_t> got = file.ReadAt(offset, head);
+        if (!got)
+            return got.error();
+        ByteReader r(head);
+        if (r.U32() != kFrameMagic)
+            return false;
+        r.U32();
+        const std::uint64_t length = r.U64();
+        return fileSize - offset < kFrameOverhead || length > fileSize - offset - kFrameOverhead;
     }
 
     Result<std::optional<Frame>> ReadFrameEndingAt(const platform::OpenFile& file, std::uint64_t end)

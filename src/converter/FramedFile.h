@@ -33,8 +33,13 @@ namespace HtmlToIp::detail
         StateLog,
     };
 
-    constexpr std::uint16_t kFormatMajor = 1;
+    // Version 2.0 keeps each width's unit; version 1.0 files are still read
+    // (and upgraded when written to).
+    constexpr std::uint16_t kFormatMajor = 2;
     constexpr std::uint16_t kFormatMinor = 0;
+
+    // "2.0": how versions are named in files and messages.
+    std::wstring VersionText(std::uint16_t major, std::uint16_t minor);
 
     struct FileHeader
     {
@@ -49,11 +54,16 @@ namespace HtmlToIp::detail
     {
         Valid,
         Foreign,      // not this kind of file at all (or its header is damaged)
-        NewerVersion, // a later major version this code cannot write
+        NewerVersion, // a later major version this code cannot write (major and minor are set)
     };
 
     std::string EncodeFileHeader(const FileHeader& header);
     HeaderCheck DecodeFileHeader(std::string_view bytes, FramedFileKind expected, FileHeader& header);
+
+    // The text of an error for a file of a later major version, naming both
+    // versions: "<what> was written by version 3.0 of the IP format; this
+    // library reads versions up to 2.0 and leaves it unchanged".
+    std::wstring NewerVersionMessage(const std::wstring& what, std::uint16_t major, std::uint16_t minor);
 
     std::string EncodeFrame(std::uint16_t kind, std::string_view payload);
 
@@ -72,6 +82,18 @@ namespace HtmlToIp::detail
     // taken for a torn one.
     Result<std::optional<Frame>> ReadFrameAt(const platform::OpenFile& file, std::uint64_t offset,
                                              std::uint64_t fileSize);
+
+    // The first complete, CRC-valid frame that starts at or after from: how a
+    // reader resynchronises after a damaged frame. Scans for the frame marker
+    // in bounded pieces; nullopt when no valid frame follows.
+    Result<std::optional<Frame>> FindFrameFrom(const platform::OpenFile& file, std::uint64_t from,
+                                               std::uint64_t fileSize);
+
+    // Whether the bytes from offset to fileSize can only be the start of a
+    // frame whose write was cut short (a torn write), rather than a complete
+    // frame that was damaged afterwards: too short for a frame header, or a
+    // frame header that announces more bytes than the file holds.
+    Result<bool> IsIncompleteFrame(const platform::OpenFile& file, std::uint64_t offset, std::uint64_t fileSize);
 
     // The complete, CRC-valid frame that ends exactly at end, found through
     // its trailer; nullopt when there is none. Errors as for ReadFrameAt.

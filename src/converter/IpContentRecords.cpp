@@ -38,6 +38,7 @@ namespace HtmlToIp::detail
                 w.U8(p.alignment ? static_cast<std::uint8_t>(*p.alignment) : kNoAlignment);
                 w.U8(p.width ? 1 : 0);
                 w.F64(p.width.value_or(0.0));
+                w.U8(static_cast<std::uint8_t>(p.widthUnit));
             }
             void operator()(const HeadingRecord& h) const
             {
@@ -101,7 +102,18 @@ namespace HtmlToIp::detail
             w.PatchU32(lengthAt, static_cast<std::uint32_t>(w.Size() - lengthAt - 4));
         }
 
-        std::optional<ContentRecord> DecodeRecord(std::uint16_t kind, ByteReader& r)
+        CssLengthUnit DecodeUnit(std::uint8_t unit)
+        {
+            switch (unit)
+            {
+            case 0: return CssLengthUnit::Number;
+            case 1: return CssLengthUnit::Px;
+            case 2: return CssLengthUnit::Percent;
+            default: return CssLengthUnit::Unknown;
+            }
+        }
+
+        std::optional<ContentRecord> DecodeRecord(std::uint16_t kind, ByteReader& r, std::uint16_t formatMajor)
         {
             switch (kind)
             {
@@ -114,6 +126,8 @@ namespace HtmlToIp::detail
                     p.alignment = static_cast<HorizontalAlignment>(align);
                 const bool hasWidth = r.U8() != 0;
                 const double width = r.F64();
+                // Version 1 stored the number alone.
+                p.widthUnit = formatMajor >= 2 ? DecodeUnit(r.U8()) : CssLengthUnit::Unknown;
                 if (hasWidth)
                     p.width = width;
                 return p;
@@ -212,7 +226,7 @@ namespace HtmlToIp::detail
         return std::move(w.bytes);
     }
 
-    std::optional<Section> DecodeSection(std::string_view payload)
+    std::optional<Section> DecodeSection(std::string_view payload, std::uint16_t formatMajor)
     {
         ByteReader r(payload);
         Section section;
@@ -234,7 +248,7 @@ namespace HtmlToIp::detail
                     return std::nullopt;
                 (first ? section.start.name : section.end.name) = Text(body);
             }
-            else if (auto record = DecodeRecord(kind, body))
+            else if (auto record = DecodeRecord(kind, body, formatMajor))
             {
                 section.records.push_back(std::move(*record));
             }

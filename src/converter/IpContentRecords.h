@@ -26,10 +26,12 @@ namespace HtmlToIp::detail
     // Frame kind of a section in an IP document.
     constexpr std::uint16_t kSectionFrameKind = 1;
 
+    // In the current format version.
     std::string EncodeSection(const Section& section);
-    // Unknown record kinds (from a later minor version) are skipped; nullopt
-    // when the payload is malformed.
-    std::optional<Section> DecodeSection(std::string_view payload);
+    // A payload written in format version formatMajor (1 or 2; widths of
+    // version 1 have the unit Unknown). Unknown record kinds (from a later
+    // minor version) are skipped; nullopt when the payload is malformed.
+    std::optional<Section> DecodeSection(std::string_view payload, std::uint16_t formatMajor);
     // Only the section number, without decoding the records.
     std::optional<std::uint32_t> PeekSectionNumber(std::string_view payload);
 }

@@ -21,25 +21,36 @@ namespace HtmlToIp::detail
         {
         case HeaderCheck::Valid: break;
         case HeaderCheck::NewerVersion:
-            return Error{ErrorKind::Unsupported, name + L" was written by a newer version of the IP format", {}};
+            return Error{ErrorKind::Unsupported,
+                         NewerVersionMessage(name, document.header.major, document.header.minor), {}};
         case HeaderCheck::Foreign: return Error{ErrorKind::Malformed, name + L" is not an IP document", {}};
         }
         std::uint64_t end = kFileHeaderSize;
-        for (;;)
+        for (std::uint64_t pos = kFileHeaderSize; pos < document.fileSize;)
         {
-            Result<std::optional<Frame>> frame = ReadFrameAt(file, end, document.fileSize);
+            Result<std::optional<Frame>> frame = ReadFrameAt(file, pos, document.fileSize);
+            if (frame && !*frame)
+                frame = FindFrameFrom(file, pos + 1, document.fileSize);
             if (!frame)
                 return InContext(std::move(frame).error(), L"Could not read " + name);
             if (!*frame)
                 break;
+            std::uint64_t skipped = (*frame)->offset - pos;
+            pos = (*frame)->end;
             if ((*frame)->kind == kSectionFrameKind)
             {
-                auto section = DecodeSection((*frame)->payload);
+                auto section = DecodeSection((*frame)->payload, document.header.major);
                 if (!section)
-                    break; // a frame with a valid CRC but an unreadable body ends what can be trusted
+                {
+                    // A valid CRC around an unreadable body: skipped like damage.
+                    document.damagedBytes += skipped + ((*frame)->end - (*frame)->offset);
+                    continue;
+                }
                 document.sections.push_back(std::move(*section));
             }
-            end = (*frame)->end; // frames of unknown kinds (a later minor version) are skipped
+            // Frames of unknown kinds (a later minor version) are skipped.
+            document.damagedBytes += skipped;
+            end = pos;
         }
         document.committedSize = end;
         return document;

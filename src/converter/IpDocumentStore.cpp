@@ -1,9 +1,15 @@
 #include "converter/IpDocumentStore.h"
 
+#include "common/AsciiText.h"
+#include "common/PercentEncoding.h"
 #include "converter/Crc32.h"
 #include "platform/PathText.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <map>
+#include <set>
 #include <optional>
 
 namespace HtmlToIp::detail
@@ -19,23 +25,61 @@ namespace HtmlToIp::detail
                 .count();
         }
 
-        // Moves path aside to "<name>.invalid-<n>" with the first n that is free.
-        Result<fs::path> MoveAside(platform::FileSystem& files, const fs::path& path)
+        // "<name><suffix><n>" beside path, with the first n that is free.
+        template <typename Take>
+        Result<fs::path> FirstFreeName(const fs::path& path, const wchar_t* suffix, const Take& take)
         {
             for (int n = 1; n < 1000; ++n)
             {
                 fs::path aside = path;
-                aside += L".invalid-" + std::to_wstring(n);
-                Result<void> moved = files.RenameNoReplace(path, aside);
-                if (moved)
+                aside += suffix + std::to_wstring(n);
+                Result<void> taken = take(aside);
+                if (taken)
                     return aside;
-                if (moved.error().kind != ErrorKind::AlreadyExists)
-                    return std::move(moved).error();
+                if (taken.error().kind != ErrorKind::AlreadyExists)
+                    return std::move(taken).error();
             }
-            return Error{ErrorKind::AlreadyExists, L"no free name to move it to", {}};
+            return Error{ErrorKind::AlreadyExists, L"no free name to keep it under", {}};
         }
 
-        // Cuts a torn or damaged tail off file and flushes the cut.
+        // Moves path aside to "<name>.invalid-<n>".
+        Result<fs::path> MoveAside(platform::FileSystem& files, const fs::path& path)
+        {
+            return FirstFreeName(path, L".invalid-", [&](const fs::path& aside) { return files.RenameNoReplace(path, aside); });
+        }
+
+        // Copies what file holds to "<name><suffix><n>" beside it, flushed,
+        // before recovery cuts or rewrites it; piece by piece.
+        Result<fs::path> KeepCopyAside(platform::FileSystem& files, const platform::OpenFile& file, const wchar_t* suffix)
+        {
+            const Result<std::uint64_t> size = file.Size();
+            if (!size)
+                return size.error();
+            return FirstFreeName(file.Path(), suffix, [&](const fs::path& aside) -> Result<void> {
+                auto copy = files.Open(aside, platform::OpenMode::CreateExclusive);
+                if (!copy)
+                    return std::move(copy).error();
+                std::string piece;
+                for (std::uint64_t at = 0; at < *size;)
+                {
+                    piece.assign(static_cast<std::size_t>(std::min<std::uint64_t>(1 << 20, *size - at)), '\0');
+                    const Result<std::size_t> got = file.ReadAt(at, piece);
+                    if (!got)
+                        return got.error();
+                    if (*got == 0)
+                        break;
+                    piece.resize(*got);
+                    if (Result<void> written = (*copy)->WriteAt(at, piece); !written)
+                        return written;
+                    at += *got;
+                }
+                if (Result<void> synced = (*copy)->Sync(); !synced)
+                    return synced;
+                return files.SyncDirectory(aside.parent_path());
+            });
+        }
+
+        // Cuts a torn tail off file and flushes the cut.
         Result<void> CutTail(platform::OpenFile& file, std::uint64_t end)
         {
             Result<void> cut = file.Truncate(end);
@@ -57,6 +101,141 @@ namespace HtmlToIp::detail
                 return head.error();
             return DecodeFileHeader(*head, kind, header);
         }
+
+        std::wstring FileNameOf(const fs::path& path) { return platform::WideFromPath(path.filename()); }
+
+        // Where the incremental check goes on after verifying up to budget
+        // bytes of frames from cursor (wrapping to the first frame at the
+        // end); nullopt when a frame there is damaged.
+        Result<std::optional<std::uint64_t>> CheckSlice(const platform::OpenFile& file, std::uint64_t size,
+                                                        std::uint64_t cursor, std::uint64_t budget)
+        {
+            if (cursor < kFileHeaderSize || cursor > size)
+                return std::optional<std::uint64_t>();
+            const std::uint64_t start = cursor;
+            std::uint64_t checked = 0;
+            bool wrapped = false;
+            while (checked < budget && !(wrapped && cursor >= start))
+            {
+                if (cursor == size)
+                {
+                    if (wrapped)
+                        break;
+                    cursor = kFileHeaderSize;
+                    wrapped = true;
+                    continue;
+                }
+                const Result<std::optional<Frame>> frame = ReadFrameAt(file, cursor, size);
+                if (!frame)
+                    return frame.error();
+                if (!*frame)
+                    return std::optional<std::uint64_t>();
+                checked += (*frame)->end - cursor;
+                cursor = (*frame)->end;
+            }
+            return std::optional<std::uint64_t>(cursor);
+        }
+    }
+
+    // One intact frame of a scanned file.
+    struct IpDocumentStore::Placed
+    {
+        std::uint64_t offset = 0, end = 0;
+        std::uint16_t kind = 0;
+        std::uint32_t crc = 0;
+        std::uint32_t number = 0; // sections only
+    };
+
+    // A framed file read from the start, past damaged frames: its intact
+    // frames in order (metadata only, never the payloads), the bytes skipped
+    // as damaged, and what follows the last intact frame.
+    struct IpDocumentStore::Scan
+    {
+        std::uint64_t size = 0;
+        std::vector<Placed> frames;
+        std::uint64_t damagedBytes = 0; // in damaged frames between intact ones
+        std::uint64_t validEnd = kFileHeaderSize;
+        bool tornTail = false;          // the bytes after validEnd are a write cut short
+        std::uint64_t TailBytes() const { return size > validEnd ? size - validEnd : 0; }
+        bool Damaged() const { return damagedBytes > 0 || (TailBytes() > 0 && !tornTail); }
+    };
+
+    // The log's scan, with the sections it can give back (since the last reset).
+    struct IpDocumentStore::LogScan : Scan
+    {
+        struct Copy
+        {
+            std::uint64_t frameOffset = 0; // of the log entry's frame
+            std::uint32_t sectionFrameCrc = 0;
+            std::wstring source;
+        };
+        std::map<std::uint32_t, Copy> sections;
+        std::uint16_t major = kFormatMajor;
+        std::uint64_t entryCount = 0;
+        std::optional<LogEntry> last; // without its payload
+        bool usable = false;          // ours: a valid header with this document's GUID
+    };
+
+    namespace
+    {
+        // Visits every intact frame of file from its first one, skipping
+        // damaged stretches; visit gets each frame with its payload, one at a
+        // time, and returns false for a frame it rejects (treated as damaged).
+        template <typename Visit>
+        Result<void> ScanFrames(const platform::OpenFile& file, std::uint64_t size, auto& scan, const Visit& visit)
+        {
+            scan.size = size;
+            std::uint64_t pos = kFileHeaderSize;
+            while (pos < size)
+            {
+                Result<std::optional<Frame>> frame = ReadFrameAt(file, pos, size);
+                if (!frame)
+                    return std::move(frame).error();
+                std::uint64_t skipped = 0;
+                if (!*frame)
+                {
+                    frame = FindFrameFrom(file, pos + 1, size);
+                    if (!frame)
+                        return std::move(frame).error();
+                    if (!*frame)
+                        break;
+                    skipped = (*frame)->offset - pos;
+                }
+                if (!visit(**frame))
+                {
+                    // Intact bytes of a kind we cannot use: skipped like damage.
+                    scan.damagedBytes += skipped + ((*frame)->end - (*frame)->offset);
+                    pos = (*frame)->end;
+                    continue;
+                }
+                scan.damagedBytes += skipped;
+                pos = (*frame)->end;
+                scan.validEnd = pos;
+            }
+            if (scan.validEnd < size)
+            {
+                // Damaged frames between the last intact one and the tail count as tail.
+                const Result<bool> torn = IsIncompleteFrame(file, scan.validEnd, size);
+                if (!torn)
+                    return torn.error();
+                scan.tornTail = *torn;
+            }
+            return Success();
+        }
+    }
+
+    Result<void> CheckIpPathIsNoStateFile(const fs::path& ipPath)
+    {
+        const std::wstring extension = platform::WideFromPath(ipPath.extension());
+        for (const fs::path& reserved : {BinaryStatePath(L"x"), HeaderStatePath(L"x"), platform::AtomicTempPathFor(L"x")})
+            if (EqualsAsciiNoCase(extension, platform::WideFromPath(reserved.extension())))
+                return Error{ErrorKind::InvalidArgument,
+                             L"Could not use " + platform::WideFromPath(ipPath) +
+                                 L" as an IP file: its extension is the one of a state file of another IP document (" +
+                                 platform::WideFromPath(ipPath.stem()) + extension + L" beside " +
+                                 platform::WideFromPath(ipPath.stem()) + L".ip, for instance)",
+                             {}};
+        return Success();
     }
 
     std::wstring IpDocumentStore::Describe(const fs::path& path) const { return platform::WideFromPath(path); }
@@ -65,6 +244,8 @@ namespace HtmlToIp::detail
                                                                    StoreWarnings& warnings,
                                                                    std::chrono::milliseconds lockTimeout)
     {
+        if (Result<void> usable = CheckIpPathIsNoStateFile(ipPath); !usable)
+            return std::move(usable).error();
         std::unique_ptr<IpDocumentStore> store(new IpDocumentStore(files));
         store->ipPath = ipPath;
         store->logPath = BinaryStatePath(ipPath);
@@ -75,8 +256,8 @@ namespace HtmlToIp::detail
         // Leftovers of an atomic write that a crash interrupted; nobody else
         // writes them while we hold the lock, and one that cannot be removed
         // makes the next atomic write fail with a reason.
-        (void)files.Remove(platform::AtomicTempPathFor(ipPath));
-        (void)files.Remove(platform::AtomicTempPathFor(store->headerPath));
+        for (const fs::path& path : {ipPath, store->headerPath, store->logPath})
+            (void)files.Remove(platform::AtomicTempPathFor(path));
 
         // A header state file that cannot be read is rebuilt like a damaged one.
         std::optional<HeaderState> header;
@@ -85,13 +266,19 @@ namespace HtmlToIp::detail
         if (headerBytes)
             header = DecodeHeaderState(*headerBytes);
 
-        if (Result<void> opened = store->OpenDocument(header, warnings); !opened)
+        if (Result<void> opened = store->OpenChecked(header, warnings); !opened)
+        {
+            // Refused before anything was written: an empty binary state file
+            // that the lock created goes again.
+            if (store->createdLog)
+                (void)files.Remove(store->logPath);
             return std::move(opened).error();
-        if (store->reusedDocument && !header)
+        }
+        if (store->reusedDocument && !header && !store->stateIsForeign)
             warnings.push_back(headerExists ? L"Warning: the header state file was damaged and is rebuilt"
                                             : L"Warning: the header state file was missing and is rebuilt");
 
-        Result<bool> fast = header ? store->TryFastPath(*header) : Result<bool>(false);
+        Result<bool> fast = header && !store->stateIsForeign ? store->TryFastPath(*header) : Result<bool>(false);
         if (!fast)
             return std::move(fast).error();
         if (!*fast)
@@ -116,7 +303,7 @@ namespace HtmlToIp::detail
                 return InContext(std::move(opened).error(),
                                  L"Could not create or open the binary state file " + Describe(logPath));
             logFile = std::move(*opened);
-            createdFiles = createdFiles || !existed;
+            createdLog = !existed;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (Result<void> locked = logFile->LockExclusive(std::max(left, std::chrono::milliseconds(0))); !locked)
@@ -130,7 +317,10 @@ namespace HtmlToIp::detail
             const Result<platform::FileIdentity> held = logFile->Identity();
             const Result<platform::FileIdentity> named = files.IdentityOf(logPath);
             if (held && named && *held == *named)
+            {
+                createdFiles = createdFiles || createdLog;
                 return Success();
+            }
             logFile.reset();
             if (std::chrono::steady_clock::now() >= deadline)
                 return timedOut;
@@ -142,7 +332,7 @@ namespace HtmlToIp::detail
         FileHeader fileHeader;
         fileHeader.kind = FramedFileKind::IpDocument;
         fileHeader.documentGuid = guid;
-        fileHeader.createdUnixSeconds = NowUnixSeconds();
+        fileHeader.createdUnixSeconds = createdUnixSeconds = NowUnixSeconds();
         ipFile.reset();
         if (Result<void> written = platform::WriteFileAtomically(files, ipPath, EncodeFileHeader(fileHeader));
             !written)
@@ -151,59 +341,118 @@ namespace HtmlToIp::detail
         if (!opened)
             return InContext(std::move(opened).error(), L"Could not open the IP file " + Describe(ipPath));
         ipFile = std::move(*opened);
+        documentMajor = kFormatMajor;
         return Success();
     }
 
-    Result<void> IpDocumentStore::OpenDocument(const std::optional<HeaderState>& header, StoreWarnings& warnings)
+    // Reads the document's and the state files' identities, decides whose the
+    // state files are, and only then writes: a refusal writes nothing.
+    Result<void> IpDocumentStore::OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings)
     {
+        if (header && header->major > kFormatMajor)
+            return Error{ErrorKind::Unsupported,
+                         NewerVersionMessage(L"The header state file " + Describe(headerPath), header->major,
+                                             header->minor),
+                         {}};
+
+        // The document.
+        enum class DocumentIs { Missing, Empty, Foreign, Valid } document = DocumentIs::Missing;
+        FileHeader documentHeader;
         auto opened = files.Open(ipPath, platform::OpenMode::ReadWrite);
         if (opened)
         {
             ipFile = std::move(*opened);
-            FileHeader fileHeader;
-            const Result<HeaderCheck> check = CheckFileHeader(*ipFile, FramedFileKind::IpDocument, fileHeader);
-            if (!check)
-                return InContext(check.error(), L"Could not read the IP file " + Describe(ipPath));
-            if (*check == HeaderCheck::Valid)
-            {
-                guid = fileHeader.documentGuid;
-                reusedDocument = true;
-                return Success();
-            }
+            const Result<HeaderCheck> check = CheckFileHeader(*ipFile, FramedFileKind::IpDocument, documentHeader);
+            const Result<std::uint64_t> size = ipFile->Size();
+            if (!check || !size)
+                return InContext(!check ? check.error() : size.error(), L"Could not read the IP file " + Describe(ipPath));
             if (*check == HeaderCheck::NewerVersion)
                 return Error{ErrorKind::Unsupported,
-                             Describe(ipPath) + L" was written by a newer version (" +
-                                 std::to_wstring(fileHeader.major) + L"." + std::to_wstring(fileHeader.minor) +
-                                 L") of the IP format and is left unchanged",
-                             {}};
-            const Result<std::uint64_t> size = ipFile->Size();
-            if (!size)
-                return InContext(size.error(), L"Could not read the IP file " + Describe(ipPath));
-            ipFile.reset();
-            if (*size > 0)
-            {
-                Result<fs::path> aside = MoveAside(files, ipPath);
-                if (!aside)
-                    return InContext(std::move(aside).error(),
-                                     Describe(ipPath) + L" is not an IP document and could not be moved aside");
-                // Named so the user finds the data: the one warning that names a file.
-                warnings.push_back(L"Warning: the IP file was not an IP document; it was kept under the name " +
-                                   platform::WideFromPath(aside->filename()) + L" and a new document was started");
-            }
+                             NewerVersionMessage(Describe(ipPath), documentHeader.major, documentHeader.minor), {}};
+            document = *check == HeaderCheck::Valid ? DocumentIs::Valid : *size == 0 ? DocumentIs::Empty : DocumentIs::Foreign;
         }
         else if (opened.error().kind != ErrorKind::NotFound)
         {
             return InContext(std::move(opened).error(), L"Could not open the IP file " + Describe(ipPath));
         }
-        // A new document keeps the identity that the state files remember.
+
+        // The state files: whose are they? The header state file says, else
+        // the binary state file's header and its last entry.
         FileHeader logHeader;
+        const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
+        if (!logCheck)
+            return InContext(logCheck.error(), L"Could not read the binary state file " + Describe(logPath));
+        if (*logCheck == HeaderCheck::NewerVersion)
+            return Error{ErrorKind::Unsupported,
+                         NewerVersionMessage(L"The binary state file " + Describe(logPath), logHeader.major,
+                                             logHeader.minor),
+                         {}};
+        std::optional<Guid> stateGuid;
+        std::wstring stateName;
         if (header)
-            guid = header->documentGuid;
-        else if (const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
-                 logCheck && *logCheck == HeaderCheck::Valid)
-            guid = logHeader.documentGuid;
-        else
-            guid = NewGuid();
+        {
+            stateGuid = header->documentGuid;
+            stateName = header->documentName;
+        }
+        else if (*logCheck == HeaderCheck::Valid)
+        {
+            stateGuid = logHeader.documentGuid;
+            const Result<std::uint64_t> logSize = logFile->Size();
+            if (logSize)
+                if (const Result<std::optional<Frame>> last = ReadFrameEndingAt(*logFile, *logSize); last && *last)
+                    if (const auto entry = DecodeLogEntry((*last)->payload))
+                        stateName = entry->documentName;
+        }
+
+        const bool sameDocument = document == DocumentIs::Valid && stateGuid && *stateGuid == documentHeader.documentGuid;
+        if (stateGuid && !sameDocument)
+        {
+            if (!stateName.empty() && stateName != FileNameOf(ipPath))
+            {
+                // Named for another document: refused while that one exists.
+                const fs::path owner = ipPath.parent_path() / platform::PathFromWide(stateName);
+                if (auto ownerFile = files.Open(owner, platform::OpenMode::ReadOnly))
+                {
+                    FileHeader ownerHeader;
+                    const Result<HeaderCheck> ownerCheck =
+                        CheckFileHeader(**ownerFile, FramedFileKind::IpDocument, ownerHeader);
+                    if (ownerCheck && *ownerCheck == HeaderCheck::Valid && ownerHeader.documentGuid == *stateGuid)
+                        return Error{ErrorKind::AlreadyExists,
+                                     L"Could not write the IP file " + Describe(ipPath) + L": its state files " +
+                                         Describe(logPath) + L" and " + Describe(headerPath) +
+                                         L" belong to the IP document " + Describe(owner) +
+                                         L"; give one of the two documents another name",
+                                     {}};
+                }
+                stateIsForeign = true; // that document is gone: its state is kept aside, never restored here
+            }
+            else if (document == DocumentIs::Valid)
+            {
+                stateIsForeign = true; // another document now stands at this path
+            }
+        }
+
+        // From here on, writing is allowed.
+        if (document == DocumentIs::Valid)
+        {
+            guid = documentHeader.documentGuid;
+            createdUnixSeconds = documentHeader.createdUnixSeconds;
+            documentMajor = documentHeader.major;
+            reusedDocument = true;
+            return Success();
+        }
+        if (document == DocumentIs::Foreign)
+        {
+            ipFile.reset();
+            Result<fs::path> aside = MoveAside(files, ipPath);
+            if (!aside)
+                return InContext(std::move(aside).error(),
+                                 Describe(ipPath) + L" is not an IP document and could not be moved aside");
+            warnings.push_back(L"Warning: the IP file was not an IP document; it was kept under the name " +
+                               WarningFileName(FileNameOf(*aside)) + L" and a new document was started");
+        }
+        // A new document keeps the identity that its own state files remember.
+        guid = stateGuid && !stateIsForeign ? *stateGuid : NewGuid();
         createdFiles = true;
         return CreateDocumentFile();
     }
@@ -213,15 +462,17 @@ namespace HtmlToIp::detail
         const Result<std::uint64_t> ipSize = ipFile->Size();
         const Result<std::uint64_t> logSize = logFile->Size();
         if (!ipSize || !logSize || header.documentGuid != guid || header.ipSize != *ipSize ||
-            header.logSize != *logSize)
+            header.logSize != *logSize || documentMajor != kFormatMajor || header.major != kFormatMajor)
             return false;
         FileHeader logHeader;
         const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
-        if (!logCheck || *logCheck != HeaderCheck::Valid || logHeader.documentGuid != guid)
+        if (!logCheck || *logCheck != HeaderCheck::Valid || logHeader.documentGuid != guid ||
+            logHeader.major != kFormatMajor)
             return false;
-        // Only the last frame of each file is read: the cost of opening does
-        // not grow with the document. Any doubt sends the caller to Recover,
-        // which reads everything.
+        // The last frame of each file, then a bounded slice of each from where
+        // the incremental check stopped: the cost of opening does not grow
+        // with the document, and every byte is verified every few opens. Any
+        // doubt sends the caller to Recover, which reads everything.
         if (header.sectionCount == 0)
         {
             if (*ipSize != kFileHeaderSize)
@@ -234,7 +485,7 @@ namespace HtmlToIp::detail
             if (!last || !*last || (*last)->crc != header.ipLastFrameCrc || (*last)->kind != kSectionFrameKind)
                 return false;
             const auto number = PeekSectionNumber((*last)->payload);
-            if (!number || *number != header.sectionCount)
+            if (!number)
                 return false;
             lastSectionNumber = *number;
         }
@@ -249,167 +500,446 @@ namespace HtmlToIp::detail
             if (!last || !*last || (*last)->crc != header.logLastFrameCrc)
                 return false;
         }
+        const Result<std::optional<std::uint64_t>> ipCursor =
+            CheckSlice(*ipFile, *ipSize, header.ipCheckedTo, kCheckBytesPerOpen);
+        const Result<std::optional<std::uint64_t>> logCursor =
+            CheckSlice(*logFile, *logSize, header.logCheckedTo, kCheckBytesPerOpen);
+        if (!ipCursor || !*ipCursor || !logCursor || !*logCursor)
+            return false;
         state = header;
+        state.ipCheckedTo = **ipCursor;
+        state.logCheckedTo = **logCursor;
+        state.documentName = FileNameOf(ipPath);
         return true;
     }
 
     Result<void> IpDocumentStore::Recover(StoreWarnings& warnings)
     {
-        state = HeaderState{};
-        state.documentGuid = guid;
         const auto unreadable = [&](Error error, const fs::path& path) {
             return InContext(std::move(error), L"Could not read " + Describe(path));
         };
 
-        // 1. The document: every complete frame from the start; a torn or
-        //    damaged tail is cut off (the log may give its sections back). A
-        //    read that fails stops the repair before anything is cut.
+        // 1. Both files from the start, past damage, one frame in memory at a
+        //    time. Nothing is written until both are read.
+        Scan document;
         const Result<std::uint64_t> ipSize = ipFile->Size();
         if (!ipSize)
             return unreadable(ipSize.error(), ipPath);
-        std::uint64_t end = kFileHeaderSize;
-        for (;;)
-        {
-            Result<std::optional<Frame>> frame = ReadFrameAt(*ipFile, end, *ipSize);
-            if (!frame)
-                return unreadable(std::move(frame).error(), ipPath);
-            if (!*frame)
-                break;
-            if ((*frame)->kind == kSectionFrameKind)
-            {
-                const auto number = PeekSectionNumber((*frame)->payload);
-                if (!number)
-                    break;
-                lastSectionNumber = *number;
-                ++state.sectionCount;
-                state.ipLastFrameCrc = (*frame)->crc;
-            }
-            end = (*frame)->end;
-        }
-        if (end < *ipSize)
-        {
-            if (Result<void> cut = CutTail(*ipFile, end); !cut)
-                return InContext(std::move(cut).error(), L"Could not repair " + Describe(ipPath));
-            warnings.push_back(L"Warning: " + std::to_wstring(*ipSize - end) +
-                               L" bytes of an incomplete or damaged tail of the IP file were discarded");
-        }
+        if (Result<void> scanned = ScanFrames(*ipFile, *ipSize, document,
+                                              [&](const Frame& frame) {
+                                                  Placed placed{frame.offset, frame.end, frame.kind, frame.crc, 0};
+                                                  if (frame.kind == kSectionFrameKind)
+                                                  {
+                                                      const auto number = PeekSectionNumber(frame.payload);
+                                                      if (!number)
+                                                          return false;
+                                                      placed.number = *number;
+                                                  }
+                                                  document.frames.push_back(placed);
+                                                  return true;
+                                              });
+            !scanned)
+            return unreadable(std::move(scanned).error(), ipPath);
 
-        // 2. The log: a fresh one where it is missing, empty or not ours.
+        LogScan log;
         const Result<std::uint64_t> logSize = logFile->Size();
         if (!logSize)
             return unreadable(logSize.error(), logPath);
+        log.size = *logSize;
         FileHeader logHeader;
         const Result<HeaderCheck> logCheck = CheckFileHeader(*logFile, FramedFileKind::StateLog, logHeader);
         if (!logCheck)
             return unreadable(logCheck.error(), logPath);
-        if (*logCheck == HeaderCheck::NewerVersion)
-            return Error{ErrorKind::Unsupported,
-                         Describe(logPath) + L" was written by a newer version of the IP format and is left unchanged",
-                         {}};
-        std::vector<LogEntry> sinceReset;
-        std::uint64_t logEnd = kFileHeaderSize;
-        if (*logCheck == HeaderCheck::Foreign || logHeader.documentGuid != guid)
+        log.usable = *logCheck == HeaderCheck::Valid && logHeader.documentGuid == guid && !stateIsForeign;
+        if (log.usable)
         {
-            FileHeader fresh;
-            fresh.kind = FramedFileKind::StateLog;
-            fresh.documentGuid = guid;
-            fresh.createdUnixSeconds = NowUnixSeconds();
-            Result<void> started = logFile->Truncate(0);
-            if (started)
-                started = logFile->WriteAt(0, EncodeFileHeader(fresh));
-            if (started)
-                started = logFile->Sync();
-            if (!started)
-                return InContext(std::move(started).error(),
-                                 L"Could not write the binary state file " + Describe(logPath));
-            if (*logSize > 0)
-                warnings.push_back(L"Warning: the binary state file did not belong to this document and was started anew");
-            else if (state.sectionCount > 0)
-                warnings.push_back(L"Warning: the binary state file was missing and was started anew");
+            log.major = logHeader.major;
+            Result<void> scanned = ScanFrames(*logFile, *logSize, log, [&](const Frame& frame) {
+                if (frame.kind == kLogPaddingFrameKind)
+                {
+                    log.frames.push_back({frame.offset, frame.end, frame.kind, frame.crc, 0});
+                    return true;
+                }
+                auto entry = frame.kind == kLogFrameKind ? DecodeLogEntry(frame.payload) : std::nullopt;
+                if (!entry)
+                    return false;
+                if (entry->operation == LogOperation::Reset)
+                    log.sections.clear();
+                else if (entry->operation == LogOperation::Convert)
+                    log.sections[entry->sectionNumber] = {frame.offset, entry->sectionFrameCrc, entry->source};
+                entry->sectionPayload.clear();
+                log.last = std::move(*entry);
+                log.frames.push_back({frame.offset, frame.end, frame.kind, frame.crc, 0});
+                ++log.entryCount;
+                return true;
+            });
+            if (!scanned)
+                return unreadable(std::move(scanned).error(), logPath);
+        }
+
+        // 2. The document: sections the log holds that the document lacks go
+        //    back in; damage or a gap means a rewrite, with the damaged
+        //    original kept aside first. A torn tail (a write that never
+        //    committed) is cut.
+        std::uint32_t documentLast = 0;
+        std::set<std::uint32_t> present;
+        for (const Placed& frame : document.frames)
+            if (frame.kind == kSectionFrameKind)
+            {
+                present.insert(frame.number);
+                documentLast = std::max(documentLast, frame.number);
+            }
+        bool gapInside = false;
+        for (const auto& [number, copy] : log.sections)
+            gapInside = gapInside || (!present.contains(number) && number < documentLast);
+        std::vector<Placed> sections;
+        const bool upgrade = documentMajor != kFormatMajor;
+        if (document.Damaged() || gapInside || upgrade)
+        {
+            Result<std::vector<Placed>> rewritten =
+                RewriteDocument(document, log, document.Damaged() || gapInside, warnings);
+            if (!rewritten)
+                return std::move(rewritten).error();
+            sections = std::move(*rewritten);
         }
         else
         {
-            for (;;)
+            std::uint64_t end = document.validEnd;
+            if (document.TailBytes() > 0)
             {
-                Result<std::optional<Frame>> frame = ReadFrameAt(*logFile, logEnd, *logSize);
-                if (!frame)
-                    return unreadable(std::move(frame).error(), logPath);
-                if (!*frame)
-                    break;
-                auto entry = (*frame)->kind == kLogFrameKind ? DecodeLogEntry((*frame)->payload) : std::nullopt;
-                if (!entry)
-                    break;
-                if (entry->operation == LogOperation::Reset)
-                    sinceReset.clear();
-                else if (entry->operation == LogOperation::Convert)
-                    sinceReset.push_back(std::move(*entry));
-                ++state.logEntryCount;
-                state.logLastFrameCrc = (*frame)->crc;
-                logEnd = (*frame)->end;
+                if (Result<void> cut = CutTail(*ipFile, end); !cut)
+                    return InContext(std::move(cut).error(), L"Could not repair " + Describe(ipPath));
+                warnings.push_back(L"Warning: " + std::to_wstring(document.TailBytes()) +
+                                   L" bytes of an incomplete write at the end of the IP file were discarded");
             }
-            if (logEnd < *logSize)
+            for (const Placed& frame : document.frames)
+                if (frame.kind == kSectionFrameKind)
+                    sections.push_back(frame);
+            std::uint32_t restored = 0;
+            for (const auto& [number, copy] : log.sections)
             {
-                if (Result<void> cut = CutTail(*logFile, logEnd); !cut)
-                    return InContext(std::move(cut).error(), L"Could not repair " + Describe(logPath));
-                warnings.push_back(L"Warning: an incomplete tail of the binary state file was discarded");
+                if (present.contains(number))
+                    continue;
+                const Result<std::optional<Frame>> logFrame = ReadFrameAt(*logFile, copy.frameOffset, log.size);
+                if (!logFrame)
+                    return unreadable(logFrame.error(), logPath);
+                auto entry = *logFrame ? DecodeLogEntry((*logFrame)->payload) : std::nullopt;
+                auto decoded = entry ? DecodeSection(entry->sectionPayload, log.major) : std::nullopt;
+                if (!decoded)
+                    continue;
+                const std::string frame = EncodeFrame(kSectionFrameKind, log.major == kFormatMajor
+                                                                             ? entry->sectionPayload
+                                                                             : EncodeSection(*decoded));
+                if (!ipFile->WriteAt(end, frame))
+                    break; // what could not be written back stays in the log for the next attempt
+                const std::uint32_t crc = Crc32(std::string_view(frame).substr(0, frame.size() - 8));
+                sections.push_back({end, end + frame.size(), kSectionFrameKind, crc, number});
+                end += frame.size();
+                ++restored;
             }
+            if (restored > 0)
+            {
+                if (Result<void> synced = ipFile->Sync(); !synced)
+                    return InContext(std::move(synced).error(), L"Could not write " + Describe(ipPath));
+                warnings.push_back(L"Warning: " + std::to_wstring(restored) +
+                                   L" lost sections of the IP file were restored from the binary state file");
+            }
+            document.validEnd = end;
         }
-        state.logSize = logEnd;
+        const Result<std::uint64_t> finalSize = ipFile->Size();
+        if (!finalSize)
+            return unreadable(finalSize.error(), ipPath);
 
-        // 3. Sections the log holds beyond the document's end go back in,
-        //    byte for byte, provided they continue exactly where it ends.
-        std::uint32_t restored = 0;
-        std::uint64_t lastLoggedEnd = kFileHeaderSize;
-        for (const LogEntry& entry : sinceReset)
+        state = HeaderState{};
+        state.documentGuid = guid;
+        state.documentName = FileNameOf(ipPath);
+        state.ipSize = *finalSize;
+        state.sectionCount = static_cast<std::uint32_t>(sections.size());
+        lastSectionNumber = 0;
+        for (const Placed& s : sections)
+            lastSectionNumber = std::max(lastSectionNumber, s.number);
+        // The last frame of the document, whatever its kind, is what the fast path checks.
+        if (*finalSize > kFileHeaderSize)
+            if (const Result<std::optional<Frame>> last = ReadFrameEndingAt(*ipFile, *finalSize); last && *last)
+                state.ipLastFrameCrc = (*last)->crc;
+
+        // 3. The log: rebuilt from the document when it is not ours, damaged,
+        //    of an older version, or lacks a section the document has (the
+        //    other direction of restoring); a damaged or foreign original is
+        //    kept aside first. Otherwise a torn tail is cut and an entry
+        //    records the document as it now is.
+        bool logCoversDocument = true;
+        for (const Placed& s : sections)
         {
-            lastLoggedEnd = entry.ipSizeAfter;
-            if (entry.ipSizeBefore != end || entry.sectionNumber != lastSectionNumber + 1)
-                continue;
-            const std::string frame = EncodeFrame(kSectionFrameKind, entry.sectionPayload);
-            if (entry.ipSizeAfter != end + frame.size() || !DecodeSection(entry.sectionPayload))
-                continue;
-            if (!ipFile->WriteAt(end, frame))
-                break; // what could not be written back stays in the log for the next attempt
-            end += frame.size();
-            lastSectionNumber = entry.sectionNumber;
-            ++state.sectionCount;
-            state.ipLastFrameCrc = entry.sectionFrameCrc;
-            ++restored;
+            const auto copy = log.sections.find(s.number);
+            logCoversDocument = logCoversDocument && copy != log.sections.end() && copy->second.sectionFrameCrc == s.crc;
         }
-        if (restored > 0)
+        const bool logHasContent = log.size > 0;
+        if (!log.usable || log.Damaged() || log.major != kFormatMajor || !logCoversDocument)
         {
-            if (Result<void> synced = ipFile->Sync(); !synced)
-                return InContext(std::move(synced).error(), L"Could not write " + Describe(ipPath));
+            if (logHasContent && (!log.usable || log.Damaged()))
+            {
+                Result<fs::path> kept = KeepCopyAside(files, *logFile, log.usable ? L".damaged-" : L".orphaned-");
+                if (!kept)
+                    return InContext(std::move(kept).error(),
+                                     L"Could not keep a copy of the binary state file " + Describe(logPath));
+                warnings.push_back(log.usable
+                                       ? L"Warning: the binary state file was damaged; it was kept as " +
+                                             WarningFileName(FileNameOf(*kept)) + L" and rebuilt from the IP file"
+                                       : L"Warning: the state files belonged to another IP document; its binary "
+                                         L"state file was kept as " +
+                                             WarningFileName(FileNameOf(*kept)) + L" and new state files were started");
+            }
+            else if (!logHasContent && !sections.empty())
+            {
+                warnings.push_back(L"Warning: the binary state file was missing and was rebuilt from the IP file");
+            }
+            else if (log.usable && log.TailBytes() > 0)
+            {
+                warnings.push_back(L"Warning: an incomplete tail of the binary state file was discarded and the "
+                                   L"file was rebuilt from the IP file");
+            }
+            return RebuildLog(sections, log.usable ? &log : nullptr, true);
+        }
+        state.logSize = log.validEnd;
+        state.logEntryCount = log.entryCount;
+        if (!log.frames.empty())
+            state.logLastFrameCrc = log.frames.back().crc;
+        if (log.TailBytes() > 0)
+        {
+            if (Result<void> cut = CutTail(*logFile, log.validEnd); !cut)
+                return InContext(std::move(cut).error(), L"Could not repair " + Describe(logPath));
+            warnings.push_back(L"Warning: an incomplete tail of the binary state file was discarded");
+        }
+        if (!log.last || log.last->ipSizeAfter != state.ipSize || log.last->sectionNumber != lastSectionNumber)
+        {
+            LogEntry entry;
+            entry.operation = LogOperation::Recovered;
+            entry.sectionNumber = lastSectionNumber;
+            entry.ipSizeBefore = log.last ? log.last->ipSizeAfter : kFileHeaderSize;
+            entry.ipSizeAfter = state.ipSize;
+            entry.sectionFrameCrc = state.ipLastFrameCrc;
+            if (Result<void> appended = AppendLogEntry(std::move(entry)); !appended)
+                return appended;
+        }
+        return Success();
+    }
+
+    // Writes the document anew beside it (every intact frame in order, the
+    // sections the log can give back in their places, all in the current
+    // format) and replaces it atomically; keepAside keeps the original first.
+    Result<std::vector<IpDocumentStore::Placed>> IpDocumentStore::RewriteDocument(const Scan& document,
+                                                                                 const LogScan& log, bool keepAside,
+                                                                                 StoreWarnings& warnings)
+    {
+        std::wstring keptAs;
+        if (keepAside)
+        {
+            Result<fs::path> kept = KeepCopyAside(files, *ipFile, L".damaged-");
+            if (!kept)
+                return InContext(std::move(kept).error(), L"Could not keep a copy of the damaged IP file " +
+                                                              Describe(ipPath) + L" before repairing it");
+            keptAs = WarningFileName(FileNameOf(*kept));
+        }
+        const fs::path temp = platform::AtomicTempPathFor(ipPath);
+        (void)files.Remove(temp);
+        auto created = files.Open(temp, platform::OpenMode::CreateExclusive);
+        if (!created)
+            return InContext(std::move(created).error(), L"Could not write the IP file " + Describe(temp));
+        platform::OpenFile& out = **created;
+        FileHeader header;
+        header.documentGuid = guid;
+        header.createdUnixSeconds = createdUnixSeconds;
+        std::uint64_t end = 0;
+        std::vector<Placed> sections;
+        std::uint32_t restored = 0;
+        const auto put = [&](std::uint16_t kind, std::string_view payload, std::uint32_t number) -> Result<void> {
+            const std::string frame = EncodeFrame(kind, payload);
+            if (Result<void> written = out.WriteAt(end, frame); !written)
+                return written;
+            if (kind == kSectionFrameKind)
+                sections.push_back({end, end + frame.size(), kind, Crc32(std::string_view(frame).substr(0, frame.size() - 8)),
+                                    number});
+            end += frame.size();
+            return Success();
+        };
+        const auto inCurrentFormat = [&](std::string payload, std::uint16_t major) -> std::optional<std::string> {
+            if (major == kFormatMajor)
+                return payload;
+            const auto decoded = DecodeSection(payload, major);
+            return decoded ? std::optional<std::string>(EncodeSection(*decoded)) : std::nullopt;
+        };
+        std::set<std::uint32_t> present;
+        for (const Placed& frame : document.frames)
+            if (frame.kind == kSectionFrameKind)
+                present.insert(frame.number);
+        auto nextFromLog = log.sections.begin();
+        // Sections from the log with numbers below limit that the document lacks.
+        const auto restoreBelow = [&](std::uint64_t limit) -> Result<void> {
+            for (; nextFromLog != log.sections.end() && nextFromLog->first < limit; ++nextFromLog)
+            {
+                if (present.contains(nextFromLog->first))
+                    continue;
+                Result<std::optional<Frame>> logFrame = ReadFrameAt(*logFile, nextFromLog->second.frameOffset, log.size);
+                if (!logFrame)
+                    return std::move(logFrame).error();
+                auto entry = *logFrame ? DecodeLogEntry((*logFrame)->payload) : std::nullopt;
+                auto payload = entry ? inCurrentFormat(std::move(entry->sectionPayload), log.major) : std::nullopt;
+                if (!payload)
+                    continue;
+                if (Result<void> written = put(kSectionFrameKind, *payload, nextFromLog->first); !written)
+                    return written;
+                ++restored;
+            }
+            return Success();
+        };
+
+        Result<void> written = out.WriteAt(0, EncodeFileHeader(header));
+        end = kFileHeaderSize;
+        for (const Placed& placed : document.frames)
+        {
+            if (!written)
+                break;
+            if (placed.kind == kSectionFrameKind)
+                written = restoreBelow(placed.number);
+            Result<std::optional<Frame>> frame = written ? ReadFrameAt(*ipFile, placed.offset, document.size)
+                                                         : Result<std::optional<Frame>>(std::optional<Frame>());
+            if (!frame)
+                written = std::move(frame).error();
+            if (!written || !*frame)
+                continue;
+            if (placed.kind != kSectionFrameKind)
+            {
+                written = put(placed.kind, (*frame)->payload, 0);
+                continue;
+            }
+            auto payload = inCurrentFormat(std::move((*frame)->payload), documentMajor);
+            written = payload ? put(kSectionFrameKind, *payload, placed.number) : Success();
+        }
+        if (written)
+            written = restoreBelow(std::numeric_limits<std::uint64_t>::max());
+        if (written)
+            written = out.Sync();
+        created->reset();
+        if (written)
+            written = files.Replace(temp, ipPath);
+        if (written)
+            written = files.SyncDirectory(ipPath.parent_path());
+        if (!written)
+            return InContext(std::move(written).error(), L"Could not write the repaired IP file " + Describe(ipPath));
+        auto reopened = files.Open(ipPath, platform::OpenMode::ReadWrite);
+        if (!reopened)
+            return InContext(std::move(reopened).error(), L"Could not open the IP file " + Describe(ipPath));
+        ipFile = std::move(*reopened);
+        const bool upgraded = documentMajor != kFormatMajor;
+        documentMajor = kFormatMajor;
+
+        if (keepAside)
+            warnings.push_back(L"Warning: the IP file was damaged (" + std::to_wstring(document.damagedBytes +
+                                                                                       document.TailBytes()) +
+                               L" bytes could not be read); it was kept as " + keptAs + L", every intact section was kept" +
+                               (restored > 0 ? L" and " + std::to_wstring(restored) +
+                                                   L" sections were restored from the binary state file"
+                                             : std::wstring()));
+        else if (upgraded)
+            warnings.push_back(L"Warning: the IP file was converted to version " +
+                               VersionText(kFormatMajor, kFormatMinor) + L" of the IP format");
+        else if (restored > 0)
             warnings.push_back(L"Warning: " + std::to_wstring(restored) +
                                L" lost sections of the IP file were restored from the binary state file");
-        }
-        state.ipSize = end;
+        return sections;
+    }
 
-        // 4. The log records how the document looks now when its last entry
-        //    does not already say so.
-        if (state.logEntryCount > 0 || end > kFileHeaderSize)
+    // Writes the binary state file anew beside it: one convert entry per
+    // section of the document (its payload copied from the document, its
+    // source from the old log where known), locked before it replaces the
+    // old one so that no other writer slips in between. With padToOldSize it
+    // is made no smaller than the file it replaces.
+    Result<void> IpDocumentStore::RebuildLog(const std::vector<Placed>& sections, const LogScan* old, bool padToOldSize)
+    {
+        const fs::path temp = platform::AtomicTempPathFor(logPath);
+        (void)files.Remove(temp);
+        auto created = files.Open(temp, platform::OpenMode::CreateExclusive);
+        if (!created)
+            return InContext(std::move(created).error(), L"Could not write the binary state file " + Describe(temp));
+        std::unique_ptr<platform::OpenFile> out = std::move(*created);
+        const Error lockLost{ErrorKind::Busy, L"Could not lock the new binary state file " + Describe(temp), {}};
+        if (Result<void> locked = out->LockExclusive(std::chrono::milliseconds(0)); !locked)
+            return lockLost;
+        const Result<std::uint64_t> oldSize = logFile->Size();
+        if (!oldSize)
+            return InContext(oldSize.error(), L"Could not read " + Describe(logPath));
+
+        FileHeader header;
+        header.kind = FramedFileKind::StateLog;
+        header.documentGuid = guid;
+        header.createdUnixSeconds = NowUnixSeconds();
+        Result<void> written = out->WriteAt(0, EncodeFileHeader(header));
+        state.logSize = kFileHeaderSize;
+        state.logEntryCount = 0;
+        state.logLastFrameCrc = 0;
+        state.logCheckedTo = kFileHeaderSize;
+        // Every entry's size is known from its section's frame, so the padding
+        // can make the new file exactly as large as the old one.
+        const std::wstring name = FileNameOf(ipPath);
+        const auto sourceOf = [&](std::uint32_t number) -> std::wstring {
+            if (!old)
+                return {};
+            const auto known = old->sections.find(number);
+            return known == old->sections.end() ? std::wstring() : known->second.source;
+        };
+        std::uint64_t entriesSize = 0;
+        for (const Placed& s : sections)
+            entriesSize += kFrameOverhead + EncodeLogEntry(LogEntry{.source = sourceOf(s.number), .sectionPayload = {}, .documentName = name}).size() +
+                           (s.end - s.offset - kFrameOverhead);
+        // The padding comes first, so that the last frame is an entry.
+        if (written && padToOldSize && *oldSize > kFileHeaderSize + entriesSize)
         {
-            std::optional<LogEntry> last;
-            if (state.logEntryCount > 0)
-            {
-                const Result<std::optional<Frame>> lastFrame = ReadFrameEndingAt(*logFile, state.logSize);
-                if (!lastFrame)
-                    return unreadable(lastFrame.error(), logPath);
-                if (*lastFrame)
-                    last = DecodeLogEntry((*lastFrame)->payload);
-            }
-            if (!last || last->ipSizeAfter != end || last->sectionNumber != lastSectionNumber)
-            {
-                LogEntry entry;
-                entry.operation = LogOperation::Recovered;
-                entry.sectionNumber = lastSectionNumber;
-                entry.ipSizeBefore = last ? last->ipSizeAfter : lastLoggedEnd;
-                entry.ipSizeAfter = end;
-                entry.sectionFrameCrc = state.ipLastFrameCrc;
-                if (Result<void> appended = AppendLogEntry(std::move(entry)); !appended)
-                    return appended;
-            }
+            const std::uint64_t room = std::max<std::uint64_t>(*oldSize - kFileHeaderSize - entriesSize, kFrameOverhead);
+            const std::string padding =
+                EncodeFrame(kLogPaddingFrameKind, std::string(static_cast<std::size_t>(room - kFrameOverhead), '\0'));
+            written = out->WriteAt(state.logSize, padding);
+            state.logSize += padding.size();
+            state.logLastFrameCrc = Crc32(std::string_view(padding).substr(0, padding.size() - 8));
         }
+        for (const Placed& s : sections)
+        {
+            if (!written)
+                break;
+            Result<std::optional<Frame>> frame = ReadFrameAt(*ipFile, s.offset, s.end);
+            if (!frame)
+            {
+                written = std::move(frame).error();
+                break;
+            }
+            if (!*frame)
+                continue;
+            LogEntry entry;
+            entry.sequence = state.logEntryCount + 1;
+            entry.operation = LogOperation::Convert;
+            entry.unixSeconds = NowUnixSeconds();
+            entry.sectionNumber = s.number;
+            entry.ipSizeBefore = s.offset;
+            entry.ipSizeAfter = s.end;
+            entry.sectionFrameCrc = s.crc;
+            entry.source = sourceOf(s.number);
+            entry.sectionPayload = std::move((*frame)->payload);
+            entry.documentName = name;
+            const std::string bytes = EncodeFrame(kLogFrameKind, EncodeLogEntry(entry));
+            written = out->WriteAt(state.logSize, bytes);
+            state.logSize += bytes.size();
+            ++state.logEntryCount;
+            state.logLastFrameCrc = Crc32(std::string_view(bytes).substr(0, bytes.size() - 8));
+        }
+        if (written)
+            written = out->Sync();
+        if (written)
+            written = files.Replace(temp, logPath);
+        if (written)
+            written = files.SyncDirectory(logPath.parent_path());
+        if (!written)
+            return InContext(std::move(written).error(), L"Could not write the binary state file " + Describe(logPath));
+        logFile = std::move(out);
         return Success();
     }
 
@@ -417,6 +947,7 @@ namespace HtmlToIp::detail
     {
         entry.sequence = state.logEntryCount + 1;
         entry.unixSeconds = NowUnixSeconds();
+        entry.documentName = FileNameOf(ipPath);
         const std::string frame = EncodeFrame(kLogFrameKind, EncodeLogEntry(entry));
         Result<void> written = logFile->WriteAt(state.logSize, frame);
         if (written)
@@ -435,6 +966,7 @@ namespace HtmlToIp::detail
 
     Result<void> IpDocumentStore::WriteHeaderState()
     {
+        state.documentName = FileNameOf(ipPath);
         if (Result<void> written = platform::WriteFileAtomically(files, headerPath, EncodeHeaderState(state));
             !written)
             return InContext(std::move(written).error(),
@@ -496,7 +1028,12 @@ namespace HtmlToIp::detail
         state.ipSize = kFileHeaderSize;
         state.sectionCount = 0;
         state.ipLastFrameCrc = 0;
+        state.ipCheckedTo = kFileHeaderSize;
         lastSectionNumber = 0;
+        // Nothing before the reset can be needed again: the log starts over
+        // (a crash before this leaves the old log, whose last entry is the reset).
+        if (Result<void> compacted = RebuildLog({}, nullptr, false); !compacted)
+            return compacted;
         return WriteHeaderState();
     }
 }

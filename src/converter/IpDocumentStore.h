@@ -1,17 +1,18 @@
 #pragma once
 // Changes an IP document and its two state files as one unit: under an
-// exclusive lock on the binary state file, brings all three into agreement
-// (recovering from crashes and damage), then appends a section or resets the
-// document. The IP document is the record of truth; a section is committed
-// once its frame is on disk. Each change is flushed in this order: the
-// document, the log, then the header state file (replaced atomically), so a
-// crash at any instant leaves the old or the new document.
+// exclusive lock on the binary state file, makes sure the state files belong
+// to this document, brings all three into agreement (recovering from crashes
+// and damage), then appends a section or resets the document. The IP
+// document is the record of truth; a section is committed once its frame is
+// on disk. Each change is flushed in this order: the document, the log, then
+// the header state file (replaced atomically), so a crash at any instant
+// leaves the old or the new document.
 //
 // Every file operation goes through the FileSystem the store is given.
-// Failures are Errors whose messages name the file by its path; warnings
-// (repairs the caller need not act on) name files by their role, so that a
-// directory can never make a warning read as an error. The one exception is
-// the name a foreign file was moved aside to, which the user needs.
+// Failures are Errors whose messages name files by their paths; warnings
+// (repairs the caller need not act on) name files by their role, and where
+// the user needs a name (a copy kept aside) by a percent-encoded file name
+// in which "E" is encoded too, so that a warning can never read as an error.
 
 #include "converter/IpContentRecords.h"
 #include "converter/StateFiles.h"
@@ -29,15 +30,24 @@ namespace HtmlToIp::detail
     // with "Warning:".
     using StoreWarnings = std::vector<std::wstring>;
 
+    // Whether path may name an IP document: not when its extension is one
+    // that the state files (or their temporary files) of another document use.
+    Result<void> CheckIpPathIsNoStateFile(const std::filesystem::path& ipPath);
+
     class IpDocumentStore
     {
     public:
         // How long to wait for another writer of the same document.
         static constexpr std::chrono::milliseconds kDefaultLockTimeout{30000};
+        // How many bytes of each file the incremental check verifies on every
+        // open (at least one frame): a full pass over a document of S bytes
+        // takes at most S / kCheckBytesPerOpen + 1 opens.
+        static constexpr std::uint64_t kCheckBytesPerOpen = 64 * 1024;
 
         // Locks and opens the document at ipPath, creating it (and its state
         // files) when missing. ErrorKind::Busy when another writer keeps it
-        // locked beyond lockTimeout.
+        // locked beyond lockTimeout; AlreadyExists, with nothing written, when
+        // the state files at its sibling paths belong to another document.
         static Result<std::unique_ptr<IpDocumentStore>> Open(platform::FileSystem& files,
                                                              const std::filesystem::path& ipPath,
                                                              StoreWarnings& warnings,
@@ -46,18 +56,26 @@ namespace HtmlToIp::detail
         // Appends section as the next one: its number and names are assigned here.
         Result<void> AppendSection(Section& section, const std::wstring& source, StoreWarnings& warnings);
 
-        // Replaces the document by one without sections (same GUID).
+        // Replaces the document by one without sections (same GUID) and
+        // compacts the binary state file to what an empty document needs.
         Result<void> ResetToEmpty();
 
         std::uint32_t SectionCount() const { return state.sectionCount; }
         std::uint64_t DocumentSize() const { return state.ipSize; }
 
     private:
+        struct Scan;
+        struct LogScan;
+        struct Placed;
+
         explicit IpDocumentStore(platform::FileSystem& files) : files(files) {}
         Result<void> Lock(std::chrono::milliseconds timeout);
-        Result<void> OpenDocument(const std::optional<HeaderState>& header, StoreWarnings& warnings);
+        Result<void> OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings);
         Result<bool> TryFastPath(const HeaderState& header);
         Result<void> Recover(StoreWarnings& warnings);
+        Result<std::vector<Placed>> RewriteDocument(const Scan& document, const LogScan& log, bool keepAside,
+                                                    StoreWarnings& warnings);
+        Result<void> RebuildLog(const std::vector<Placed>& sections, const LogScan* old, bool padToOldSize);
         Result<void> AppendLogEntry(LogEntry entry);
         Result<void> WriteHeaderState();
         Result<void> CreateDocumentFile();
@@ -67,9 +85,13 @@ namespace HtmlToIp::detail
         std::filesystem::path ipPath, logPath, headerPath;
         std::unique_ptr<platform::OpenFile> ipFile, logFile;
         Guid guid{};
+        std::int64_t createdUnixSeconds = 0;
         HeaderState state;
+        std::uint16_t documentMajor = kFormatMajor;
         std::uint32_t lastSectionNumber = 0;
         bool createdFiles = false;
+        bool createdLog = false;
         bool reusedDocument = false; // an existing, valid document was opened
+        bool stateIsForeign = false; // the state files belonged to a document that is gone
     };
 }

@@ -1,5 +1,6 @@
 #include "converter/StateFiles.h"
 
+#include "common/PercentEncoding.h"
 #include "common/Unicode.h"
 #include "converter/ByteCodec.h"
 #include "converter/Crc32.h"
@@ -71,6 +72,9 @@ namespace HtmlToIp::detail
         line(L"LogSize", std::to_wstring(s.logSize));
         line(L"LogEntryCount", std::to_wstring(s.logEntryCount));
         line(L"LogLastFrameCrc", Hex32(s.logLastFrameCrc));
+        line(L"DocumentName", PercentEncode(s.documentName));
+        line(L"IpCheckedTo", std::to_wstring(s.ipCheckedTo));
+        line(L"LogCheckedTo", std::to_wstring(s.logCheckedTo));
         std::string bytes = "\xFF\xFE" + ToUtf16Le(text);
         const std::uint32_t crc = Crc32(bytes);
         bytes += ToUtf16Le(std::wstring(kChecksumKey) + Hex32(crc) + L"\r\n");
@@ -126,9 +130,17 @@ namespace HtmlToIp::detail
         HeaderState s;
         const std::wstring_view version = get(L"FormatVersion");
         const std::size_t dot = version.find(L'.');
+        if (dot == std::wstring_view::npos || !ParseNumber(version.substr(0, dot), s.major) ||
+            !ParseNumber(version.substr(dot + 1), s.minor) || s.major == 0)
+            return std::nullopt;
+        if (s.major > kFormatMajor)
+            return s; // its fields are not ours to read
+        if (s.major >= 2 && (!values.contains(L"DocumentName") || !ParseNumber(get(L"IpCheckedTo"), s.ipCheckedTo) ||
+                             !ParseNumber(get(L"LogCheckedTo"), s.logCheckedTo)))
+            return std::nullopt;
+        s.documentName = PercentDecode(get(L"DocumentName"));
         auto guid = ParseGuid(get(L"DocumentGuid"));
-        if (dot == std::wstring_view::npos || !guid || !ParseNumber(version.substr(0, dot), s.major) ||
-            !ParseNumber(version.substr(dot + 1), s.minor) || !ParseNumber(get(L"IpSize"), s.ipSize) ||
+        if (!guid || !ParseNumber(get(L"IpSize"), s.ipSize) ||
             !ParseNumber(get(L"IpSectionCount"), s.sectionCount) ||
             !ParseNumber(get(L"IpLastFrameCrc"), s.ipLastFrameCrc, 16) || !ParseNumber(get(L"LogSize"), s.logSize) ||
             !ParseNumber(get(L"LogEntryCount"), s.logEntryCount) ||
@@ -150,6 +162,7 @@ namespace HtmlToIp::detail
         w.U32(e.sectionFrameCrc);
         w.Bytes(ToUtf8(e.source));
         w.Bytes(e.sectionPayload);
+        w.Bytes(ToUtf8(e.documentName));
         return std::move(w.bytes);
     }
 
@@ -166,6 +179,9 @@ namespace HtmlToIp::detail
         e.sectionFrameCrc = r.U32();
         e.source = FromUtf8(r.Bytes());
         e.sectionPayload = std::string(r.Bytes());
+        // Version 1 entries end here.
+        if (r.Remaining() > 0)
+            e.documentName = FromUtf8(r.Bytes());
         // Trailing bytes belong to fields of a later minor version.
         if (!r.ok() || op < 1 || op > 3)
             return std::nullopt;

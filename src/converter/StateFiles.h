@@ -1,11 +1,13 @@
 #pragma once
 // The two state files beside an IP document (docs/ip-format.md):
-//  - the binary state file (extension ".+BA_P"): a framed, append-only log
-//    with one entry per change of the document, each carrying the section it
-//    added, so that lost sections can be restored from it;
+//  - the binary state file (extension ".+BA_P"): a framed log with one entry
+//    per change of the document since it was last emptied, each convert
+//    entry carrying the section it added, so that lost sections can be
+//    restored from it; each entry names the document it belongs to;
 //  - the header state file (extension ".+BH"): UTF-16LE key=value text with
-//    the format identifier, the document GUID and a summary of both files,
-//    sealed by a CRC so that a damaged header is recognised and rebuilt.
+//    the format identifier, the document GUID and name, a summary of both
+//    files and how far the incremental check has verified them, sealed by a
+//    CRC so that a damaged header is recognised and rebuilt.
 
 #include "converter/FramedFile.h"
 
@@ -35,11 +37,20 @@ namespace HtmlToIp::detail
         std::uint64_t logSize = 0;
         std::uint64_t logEntryCount = 0;
         std::uint32_t logLastFrameCrc = 0;
+        // The file name of the document these state files belong to; empty
+        // when unknown (a header of version 1).
+        std::wstring documentName;
+        // Where the incremental check of each file goes on: the offset of
+        // the next frame it verifies (the first frame when unknown).
+        std::uint64_t ipCheckedTo = kFileHeaderSize;
+        std::uint64_t logCheckedTo = kFileHeaderSize;
     };
 
     // The UTF-16LE bytes of the header state file (with a byte-order mark).
     std::string EncodeHeaderState(const HeaderState& state);
-    // nullopt for anything that is not a complete, intact header.
+    // nullopt for anything that is not a complete, intact header. A header of
+    // a later major version gives a state with only major and minor set: the
+    // caller checks the version before it uses anything else.
     std::optional<HeaderState> DecodeHeaderState(std::string_view bytes);
 
     enum class LogOperation : std::uint8_t
@@ -60,9 +71,13 @@ namespace HtmlToIp::detail
         std::uint32_t sectionFrameCrc = 0; // CRC of the section frame in the document
         std::wstring source;               // the HTML file converted
         std::string sectionPayload;        // Convert only: the section frame's payload
+        std::wstring documentName;         // the file name of the document (empty in version 1)
     };
 
     constexpr std::uint16_t kLogFrameKind = 2;
+    // Room a rebuilt log keeps so that it is never smaller than the log it
+    // replaced (conversions never shrink the binary state file); skipped.
+    constexpr std::uint16_t kLogPaddingFrameKind = 3;
 
     std::string EncodeLogEntry(const LogEntry& entry);
     std::optional<LogEntry> DecodeLogEntry(std::string_view payload);

@@ -51,6 +51,12 @@ namespace HtmlToIp::detail
 
     std::optional<double> ParseCssWidth(std::wstring_view value)
     {
+        const std::optional<CssLength> length = ParseCssLength(value);
+        return length ? std::optional<double>(length->value) : std::nullopt;
+    }
+
+    std::optional<CssLength> ParseCssLength(std::wstring_view value)
+    {
         value = TrimCssWhitespace(value);
         const std::size_t length = CssNumberLength(value);
         if (length == 0)
@@ -71,7 +77,9 @@ namespace HtmlToIp::detail
         const auto [end, error] = std::from_chars(first, number.data() + number.size(), result);
         if (error != std::errc() || end != number.data() + number.size())
             return std::nullopt;
-        return result;
+        return CssLength{result, unit.empty() ? CssLengthUnit::Number
+                                 : unit == L"%" ? CssLengthUnit::Percent
+                                                : CssLengthUnit::Px};
     }
 
     std::optional<HorizontalAlignment> ParseTextAlign(std::wstring_view value)

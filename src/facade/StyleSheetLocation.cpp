@@ -16,23 +16,15 @@ namespace HtmlToIp::detail
     bool LoadConverterStyleSheet(const std::wstring& cssPath, CssParser& sheet)
     {
         namespace fs = std::filesystem;
-        if (!cssPath.empty())
-        {
-            std::error_code ec;
-            fs::path file = platform::PathFromWide(cssPath);
-            if (fs::is_directory(file, ec))
-                file = file / L"Styles" / L"DocumentStyles.css";
-            if (fs::is_regular_file(file, ec))
-            {
-                CssParser loaded;
-                if (loaded.LoadFromFile(platform::WideFromPath(file)))
-                {
-                    sheet = loaded;
-                    return true;
-                }
-            }
-        }
+        // The user's sheet adds to the built-in one and overrides it rule by
+        // rule; a sheet that is empty or lacks a rule leaves the built-in one.
         LoadBuiltInStyleSheet(sheet);
-        return false;
+        if (cssPath.empty())
+            return false;
+        std::error_code ec;
+        fs::path file = platform::PathFromWide(cssPath);
+        if (fs::is_directory(file, ec))
+            file = file / L"Styles" / L"DocumentStyles.css";
+        return fs::is_regular_file(file, ec) && sheet.LoadFromFile(platform::WideFromPath(file));
     }
 }

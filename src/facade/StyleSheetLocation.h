@@ -9,10 +9,11 @@
 
 namespace HtmlToIp::detail
 {
-    // The rules that apply when no usable sheet is given.
+    // The rules every converter starts from (center, th, caption).
     void LoadBuiltInStyleSheet(CssParser& sheet);
 
-    // Fills sheet from cssPath, falling back to the built-in sheet. Returns
-    // true when a sheet file was read.
+    // The built-in rules, then the rules of cssPath (a file, or a directory
+    // holding Styles/DocumentStyles.css) over them. Returns true when a sheet
+    // file was read.
     bool LoadConverterStyleSheet(const std::wstring& cssPath, CssParser& sheet);
 }

@@ -22,6 +22,9 @@ namespace HtmlToIp::detail::platform
             UINT codePage;
         };
 
+        // iso-8859-8-i differs from iso-8859-8 only in the display order it
+        // implies, not in its bytes: both decode through code page 28598,
+        // which every Windows (and Wine) has, unlike the logical 38598.
         constexpr CodePageName kCodePages[] = {
             {"windows-1250", 1250}, {"windows-1251", 1251}, {"windows-1252", 1252},
             {"windows-1253", 1253}, {"windows-1254", 1254}, {"windows-1255", 1255},
@@ -33,7 +36,7 @@ namespace HtmlToIp::detail::platform
             {"koi8-u", 21866},      {"shift_jis", 932},     {"euc-jp", 20932},
             {"iso-2022-jp", 50220}, {"gbk", 936},           {"gb18030", 54936},
             {"big5", 950},          {"euc-kr", 949},        {"ibm866", 866},
-            {"macintosh", 10000},   {"windows-874", 874},   {"iso-8859-8-i", 38598},
+            {"macintosh", 10000},   {"windows-874", 874},   {"iso-8859-8-i", 28598},
             {"x-mac-cyrillic", 10007},
         };
 

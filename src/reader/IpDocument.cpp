@@ -87,6 +87,21 @@ namespace HtmlToIp
         return p ? p->width : std::nullopt;
     }
 
+    IpLengthUnit IpRecord::WidthUnit() const noexcept
+    {
+        const auto* p = Get<detail::ParagraphRecord>(section, index);
+        if (!p || !p->width)
+            return IpLengthUnit::Number;
+        switch (p->widthUnit)
+        {
+        case detail::CssLengthUnit::Number: return IpLengthUnit::Number;
+        case detail::CssLengthUnit::Px: return IpLengthUnit::Px;
+        case detail::CssLengthUnit::Percent: return IpLengthUnit::Percent;
+        case detail::CssLengthUnit::Unknown: break;
+        }
+        return IpLengthUnit::Unknown;
+    }
+
     int IpRecord::HeadingLevel() const noexcept
     {
         const auto* h = Get<detail::HeadingRecord>(section, index);
@@ -176,6 +191,7 @@ namespace HtmlToIp
 
     std::uint64_t IpDocument::IntactSize() const noexcept { return impl ? impl->document.committedSize : 0; }
     std::uint64_t IpDocument::FileSize() const noexcept { return impl ? impl->document.fileSize : 0; }
+    std::uint64_t IpDocument::DamagedBytes() const noexcept { return impl ? impl->document.damagedBytes : 0; }
 
     // ---- IpSection
 

@@ -5,6 +5,8 @@
 #include <HtmlToIp/IpFileComponents.h>
 #include <HtmlToIp/Types.h>
 
+#include "css/CssValues.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,7 +18,8 @@ namespace HtmlToIp::detail
     {
         IpParagraph paragraph; // text in IP inline markup
         std::optional<HorizontalAlignment> alignment;
-        std::optional<double> width; // as the style sheet gives it (px, % or plain number)
+        std::optional<double> width; // as the style sheet gives it, in widthUnit
+        CssLengthUnit widthUnit = CssLengthUnit::Number;
     };
 
     struct HeadingRecord
@@ -27,7 +30,7 @@ namespace HtmlToIp::detail
 
     struct ListItemRecord
     {
-        std::wstring marker; // "•" for unordered lists, "3." for ordered ones
+        std::wstring marker; // "•" for unordered lists; "3.", "c." or "iii." for ordered ones (their type)
         int depth = 1;       // 1 for a top-level list
         std::wstring text;
     };

@@ -47,6 +47,53 @@ namespace HtmlToIp::detail
             return found == declarations.end() ? std::wstring() : found->second;
         }
 
+        // An ordered list's item number as its type attribute shows it: "1"
+        // decimal, "a"/"A" letters (a..z, aa..), "i"/"I" roman numerals up to
+        // 3999. Numbers those cannot show, and unknown types, stay decimal.
+        std::wstring ListNumber(long number, wchar_t type)
+        {
+            std::wstring text;
+            if ((type == L'a' || type == L'A') && number > 0)
+            {
+                for (long n = number; n > 0; n = (n - 1) / 26)
+                    text.insert(text.begin(), static_cast<wchar_t>(type + (n - 1) % 26));
+                return text;
+            }
+            if ((type == L'i' || type == L'I') && number > 0 && number < 4000)
+            {
+                static const std::pair<int, const wchar_t*> kRoman[] = {
+                    {1000, L"M"}, {900, L"CM"}, {500, L"D"}, {400, L"CD"}, {100, L"C"}, {90, L"XC"}, {50, L"L"},
+                    {40, L"XL"}, {10, L"X"}, {9, L"IX"}, {5, L"V"}, {4, L"IV"}, {1, L"I"}};
+                long n = number;
+                for (const auto& [value, letters] : kRoman)
+                    for (; n >= value; n -= value)
+                        text += letters;
+                return type == L'i' ? ToAsciiLower(text) : text;
+            }
+            return std::to_wstring(number);
+        }
+
+        // The LaTeX of a formula element: its text as written, line ends
+        // included (a % comment runs to the end of its line, and so does a
+        // metadata tag), a br as a line end.
+        std::wstring FormulaSource(const pugi::xml_node& formula)
+        {
+            std::wstring source;
+            std::vector<pugi::xml_node> stack{formula};
+            while (!stack.empty())
+            {
+                const pugi::xml_node node = stack.back();
+                stack.pop_back();
+                if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                    source += node.value();
+                else if (std::wstring_view(node.name()) == L"br")
+                    source += L'\n';
+                for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                    stack.push_back(child);
+            }
+            return source;
+        }
+
         class Walker
         {
         public:
@@ -77,6 +124,20 @@ namespace HtmlToIp::detail
                 const auto classes = ClassNamesOf(element);
                 StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
+            }
+
+            // text-align is inherited: the nearest of the element and its
+            // ancestors that sets it, by its style or by its align attribute.
+            std::optional<HorizontalAlignment> InheritedAlignment(pugi::xml_node element) const
+            {
+                for (; element.type() == pugi::node_element; element = element.parent())
+                {
+                    if (auto alignment = ParseTextAlign(StyleValue(element, L"text-align")))
+                        return alignment;
+                    if (auto alignment = ParseTextAlign(element.attribute(L"align").value()))
+                        return alignment;
+                }
+                return std::nullopt;
             }
 
             Role RoleOf(const pugi::xml_node& node) const
@@ -183,10 +244,12 @@ namespace HtmlToIp::detail
                 {
                     ParagraphRecord paragraph;
                     paragraph.paragraph.text = std::move(text);
-                    paragraph.alignment = ParseTextAlign(StyleValue(parent, L"text-align"));
-                    if (!paragraph.alignment)
-                        paragraph.alignment = ParseTextAlign(parent.attribute(L"align").value());
-                    paragraph.width = ParseCssWidth(StyleValue(parent, L"width"));
+                    paragraph.alignment = InheritedAlignment(parent);
+                    if (const auto width = ParseCssLength(StyleValue(parent, L"width")))
+                    {
+                        paragraph.width = width->value;
+                        paragraph.widthUnit = width->unit;
+                    }
                     records.push_back(std::move(paragraph));
                 }
                 for (const auto& node : nested)
@@ -230,7 +293,7 @@ namespace HtmlToIp::detail
             {
                 const pugi::xml_node tex =
                     TraitsOf(node.name()).kind == ElementKind::Math ? TexAnnotationOf(node) : pugi::xml_node();
-                records.push_back(ParseLatexFormula(tex ? std::wstring(tex.text().get()) : RenderPlainText(node, nullptr)));
+                records.push_back(ParseLatexFormula(tex ? std::wstring(tex.text().get()) : FormulaSource(node)));
             }
 
             void EmitPicture(const pugi::xml_node& node)
@@ -280,11 +343,25 @@ namespace HtmlToIp::detail
 
             void EmitHeading(const pugi::xml_node& node)
             {
+                std::vector<pugi::xml_node> specials;
+                ForEachSpecialInside(node, [&](const pugi::xml_node& n) { specials.push_back(n); });
                 HeadingRecord heading;
                 heading.level = node.name()[1] - L'0';
-                heading.text = RenderParagraphText(node, presenter);
+                if (specials.empty())
+                    heading.text = RenderParagraphText(node, presenter);
+                else
+                {
+                    // Its formulas are records of their own, not also part of its text.
+                    const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
+                    pugi::xml_document scratch;
+                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, node, node.name(), children);
+                    if (!copy)
+                        return;
+                    heading.text = RenderParagraphText(copy, presenter);
+                }
                 records.push_back(std::move(heading));
-                ForEachSpecialInside(node, [&](const pugi::xml_node& n) { EmitSpecial(n); });
+                for (const auto& special : specials)
+                    EmitSpecial(special);
             }
 
             // Splits a paragraph at its direct picture and formula children.
@@ -322,6 +399,7 @@ namespace HtmlToIp::detail
                 {
                     pugi::xml_node next; // next child of the list to look at
                     bool ordered;
+                    wchar_t numbering;   // the ol type: 1, a, A, i or I
                     long number;
                     int step;
                     int depth;
@@ -335,7 +413,9 @@ namespace HtmlToIp::detail
                             (void)li, ++start;
                     if (auto attribute = list.attribute(L"start"))
                         start = attribute.as_int(static_cast<int>(start));
-                    return Frame{list.first_child(), ordered, start, reversed ? -1 : 1, depth};
+                    const std::wstring_view type = list.attribute(L"type").value();
+                    const wchar_t numbering = type.size() == 1 ? type[0] : L'1';
+                    return Frame{list.first_child(), ordered, numbering, start, reversed ? -1 : 1, depth};
                 };
                 std::vector<Frame> stack{startFrame(top, topDepth)};
                 while (!stack.empty() && !failure)
@@ -367,15 +447,21 @@ namespace HtmlToIp::detail
                         frame.number = value.as_int(static_cast<int>(frame.number));
                     ListItemRecord item;
                     item.depth = frame.depth;
-                    item.marker = frame.ordered ? std::to_wstring(frame.number) + L"." : L"\u2022";
+                    item.marker = frame.ordered ? ListNumber(frame.number, frame.numbering) + L"." : L"\u2022";
                     frame.number += frame.step;
                     // The item's text without its nested lists and specials.
                     std::vector<pugi::xml_node> nestedLists;
                     std::vector<pugi::xml_node> specials;
                     std::vector<pugi::xml_node> textParts;
+                    // A nested list or table is a block of its own: the item's
+                    // text before and after it stays on two lines.
+                    pugi::xml_document boundaries;
+                    const pugi::xml_node boundary = boundaries.append_child(L"div");
                     for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling())
                     {
                         const Role partRole = RoleOf(part);
+                        if ((partRole == Role::List || partRole == Role::Table) && boundary)
+                            textParts.push_back(boundary);
                         if (partRole == Role::List)
                             nestedLists.push_back(part);
                         else if (partRole == Role::Picture || partRole == Role::Formula || partRole == Role::Table)

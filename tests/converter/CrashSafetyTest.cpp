@@ -214,3 +214,57 @@ TEST(CrashSafety, ConcurrentWriterProcessesNeverCorruptTheDocument)
     ExpectConsistent(ip);
     EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
 }
+
+// Recovery rewrites files too: a fault at any step of repairing damage (and
+// of the append that follows) loses no intact section, and the next writer
+// finishes the repair.
+TEST(CrashSafety, AFaultAtEveryStepOfARecoveryLosesNoIntactSection)
+{
+    const auto flip = [](const fs::path& path, const std::string& marker) {
+        std::string bytes = ReadAll(path);
+        const auto at = bytes.find(marker);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 1] ^= 0x20;
+        WriteAll(path, bytes);
+    };
+    const std::pair<const char*, std::function<void(const fs::path&)>> damages[] = {
+        {"document frame", [&](const fs::path& ip) { flip(ip, "first-section"); }},
+        {"log frame", [&](const fs::path& ip) { flip(BinaryStatePath(ip), "second-section"); }},
+        {"log deleted", [](const fs::path& ip) { fs::remove(BinaryStatePath(ip)); }},
+        {"document deleted", [](const fs::path& ip) { fs::remove(ip); }},
+    };
+    const std::vector<std::wstring> withoutThree{L"first-section", L"second-section", L"next"};
+    const std::vector<std::wstring> withThree{L"first-section", L"second-section", L"three", L"next"};
+    for (const auto& [name, damage] : damages)
+    {
+        const auto prepare = [&, damage = damage](const fs::path& ip) {
+            ASSERT_TRUE(Append(ip, L"first-section"));
+            ASSERT_TRUE(Append(ip, L"second-section"));
+            damage(ip);
+        };
+        int steps = 0;
+        {
+            TempDirectory dir;
+            prepare(dir / "doc.ip");
+            steps = CountSteps([&](platform::FileSystem& files) { Append(dir / "doc.ip", L"three", nullptr, files); });
+        }
+        for (auto action : {FaultAction::Crash, FaultAction::TornWrite})
+            for (int step = 0; step < steps; ++step)
+            {
+                SCOPED_TRACE(std::string(name) + " step " + std::to_string(step) +
+                             (action == FaultAction::Crash ? " crash" : " torn"));
+                TempDirectory dir;
+                const fs::path ip = dir / "doc.ip";
+                prepare(ip);
+                RunWithFault(step, action, [&](platform::FileSystem& files) { Append(ip, L"three", nullptr, files); });
+                ASSERT_TRUE(Append(ip, L"next"));
+                const auto texts = SectionTexts(ip);
+                EXPECT_TRUE(texts == withoutThree || texts == withThree);
+                ExpectConsistent(ip);
+                for (const auto& file : dir.FileNames())
+                    EXPECT_TRUE(file == "doc.ip" || file == "doc.+BA_P" || file == "doc.+BH" ||
+                                file.rfind("doc.ip.damaged-", 0) == 0 || file.rfind("doc.+BA_P.damaged-", 0) == 0)
+                        << file;
+            }
+    }
+}

@@ -146,7 +146,7 @@ TEST(SectionRecords, EveryKindRoundTripsInOrder)
     section.records.push_back(formula);
     section.records.push_back(LineBreakRecord{});
 
-    auto decoded = DecodeSection(EncodeSection(section));
+    auto decoded = DecodeSection(EncodeSection(section), kFormatMajor);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(SectionName(12), L"section_012");
     EXPECT_EQ(decoded->number, 12u);
@@ -181,8 +181,8 @@ TEST(SectionRecords, MalformedPayloadsAreRejectedNotMisread)
     section.records.push_back(HeadingRecord{1, L"x"});
     const std::string payload = EncodeSection(section);
     for (std::size_t cut = 0; cut < payload.size(); ++cut)
-        EXPECT_FALSE(DecodeSection(payload.substr(0, cut))) << cut;
-    EXPECT_FALSE(DecodeSection(payload + "x"));
+        EXPECT_FALSE(DecodeSection(payload.substr(0, cut), kFormatMajor)) << cut;
+    EXPECT_FALSE(DecodeSection(payload + "x", kFormatMajor));
 }
 
 TEST(HeaderState, RoundTripsAsUtf16WithIdentifier)

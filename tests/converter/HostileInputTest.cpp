@@ -9,12 +9,15 @@
 #include "css/ElementPresentation.h"
 #include "html/HtmlReader.h"
 #include "picture/PictureDecoder.h"
+#include "picture/SvgRenderer.h"
 #include "table/TableBuilder.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace store_test;
 namespace fs = std::filesystem;
@@ -49,6 +52,9 @@ namespace
         return text;
     }
 
+#ifndef _WIN32
+    // Symbolic links and FIFOs as POSIX makes them; the Windows build has
+    // neither without privileges, so these cases run on POSIX systems only.
     // dir/page/page.html beside inside.png; dir/outside.png one level up,
     // reachable by a link from inside the page's folder as well.
     struct PictureFolders
@@ -67,6 +73,8 @@ namespace
         }
     };
 
+#endif
+
     struct PictureCase
     {
         std::string src;
@@ -74,6 +82,7 @@ namespace
     };
 }
 
+#ifndef _WIN32
 TEST(LocalPictures, OnlyRegularFilesInsideThePageFolderAreRead)
 {
     PictureFolders folders;
@@ -185,6 +194,8 @@ TEST(HostileInput, AFifoOrADeviceAsTheHtmlFileIsAnErrorAtOnce)
     }
 }
 
+#endif // !_WIN32
+
 TEST(HostileInput, AnHtmlFileOverTheSizeLimitIsAnErrorAndWritesNothing)
 {
     TempDirectory dir;
@@ -252,6 +263,8 @@ TEST(HostileInput, ManyTablesShareOneBudgetOfSpanCells)
 
 TEST(HostileInput, InlineSvgIsWrittenAsXml)
 {
+    if (!HtmlToIp::detail::SvgRendererAvailable())
+        GTEST_SKIP() << "this build has no SVG renderer";
     TempDirectory dir;
     WriteAll(dir / "svg.html",
              "<p>Before</p>"
@@ -322,6 +335,8 @@ TEST(HostileInput, RunningOutOfMemoryIsAnErrorThatCommitsNothing)
 {
 #if defined(HTMLTOIP_UNDER_ASAN)
     GTEST_SKIP() << "address-space limits and AddressSanitizer do not mix";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the memory limit is set with setrlimit in a forked child, which Windows lacks";
 #else
     TempDirectory dir;
     std::string html = "<html><body>";

@@ -63,7 +63,7 @@ TEST(HtmlToIpConverter, RoundTripKeepsEveryContentKindInOrder)
               "<ul><li>First</li><li>Second<ol start=\"3\"><li>Nested</li></ol></li></ul>"
               "<table><tr><th>H1</th><th>H2</th></tr><tr><td>a</td><td>b</td></tr></table>"
               "<p>Before <span class=\"latex\">E = mc^2</span> after</p>"
-              "<img src=\"data:image/svg+xml;base64,PHN2ZyB3aWR0aD0iMSIgaGVpZ2h0PSIxIj48L3N2Zz4=\" alt=\"Dot\"/>"
+              "<img src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\" alt=\"Dot\"/>"
               "<br/>"
               "<div>Loose text in a div</div>"
               "<div hidden>Hidden text</div>"

@@ -182,11 +182,11 @@ TEST(IpDocumentStore, NewerFormatVersionIsLeftUntouched)
     const auto store = OpenStore(ip, warnings);
     ASSERT_FALSE(store);
     EXPECT_NE(ErrorText(store.error()).find(L"Error"), std::wstring::npos);
-    EXPECT_NE(ErrorText(store.error()).find(L"newer version"), std::wstring::npos);
+    EXPECT_NE(ErrorText(store.error()).find(L"was written by version"), std::wstring::npos);
     EXPECT_EQ(ReadAll(ip), bytes);
 }
 
-TEST(IpDocumentStore, ResetKeepsIdentityAndOldSectionsStayGone)
+TEST(IpDocumentStore, ResetKeepsIdentityCompactsTheLogAndOldSectionsStayGone)
 {
     TempDirectory dir;
     const fs::path ip = dir / "doc.ip";
@@ -202,7 +202,7 @@ TEST(IpDocumentStore, ResetKeepsIdentityAndOldSectionsStayGone)
     }
     EXPECT_TRUE(SectionTexts(ip).empty());
     EXPECT_EQ(DocumentGuidOf(ip), guid);
-    EXPECT_GT(fs::file_size(BinaryStatePath(ip)), logBefore); // the log only grows
+    EXPECT_LT(fs::file_size(BinaryStatePath(ip)), logBefore); // nothing before a reset is kept
     ExpectConsistent(ip);
 
     // Recovery after the reset must not bring the old sections back.

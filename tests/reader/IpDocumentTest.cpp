@@ -277,8 +277,8 @@ TEST(IpDocument, ATailCutAtAnyByteLeavesTheCompleteSectionsReadable)
     }
 }
 
-// Any single damaged byte after the header: the read succeeds, keeps the
-// sections before the damage unchanged and reports the damage.
+// Any single damaged byte after the header: the read succeeds, skips the
+// damaged frame, keeps the other section unchanged and reports the damage.
 TEST(IpDocument, ADamagedByteAnywhereAfterTheHeaderIsReportedNotRead)
 {
     TempDirectory dir;
@@ -295,8 +295,12 @@ TEST(IpDocument, ADamagedByteAnywhereAfterTheHeaderIsReportedNotRead)
         IpDocument document;
         ASSERT_TRUE(document.Load(damaged.wstring())) << at;
         ASSERT_FALSE(document.IsIntact()) << at;
-        ASSERT_EQ(document.SectionCount(), at < firstEnd ? 0u : 1u) << at;
-        ASSERT_EQ(document.IntactSize(), at < firstEnd ? detail::kFileHeaderSize : firstEnd) << at;
+        ASSERT_EQ(document.SectionCount(), 1u) << at;
+        EXPECT_EQ(document.Section(0).Record(0).Text(), at < firstEnd ? L"second" : L"first") << at;
+        if (at < firstEnd)
+            EXPECT_GT(document.DamagedBytes(), 0u) << at;
+        else
+            EXPECT_EQ(document.IntactSize(), firstEnd) << at;
     }
 }
 

@@ -61,6 +61,19 @@ namespace
         return out + "\"";
     }
 
+    // "px", "%", "" for a plain number, "?" when the document did not record it.
+    const char* UnitName(IpLengthUnit unit)
+    {
+        switch (unit)
+        {
+        case IpLengthUnit::Px: return "px";
+        case IpLengthUnit::Percent: return "%";
+        case IpLengthUnit::Number: return "";
+        case IpLengthUnit::Unknown: break;
+        }
+        return "?";
+    }
+
     void PrintText(const IpRecord& record)
     {
         switch (record.Kind())
@@ -71,7 +84,7 @@ namespace
             if (const auto alignment = record.Alignment())
                 std::printf(" [%s]", AlignmentName(*alignment));
             if (const auto width = record.Width())
-                std::printf(" [width %g]", *width);
+                std::printf(" [width %g%s]", *width, UnitName(record.WidthUnit()));
             std::printf(": %s\n", Text(record.Text()).c_str());
             break;
         case IpRecordKind::Heading:
@@ -130,7 +143,7 @@ namespace
             {
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, "%.17g", *width);
-                out += std::string(",\"width\":") + buffer;
+                out += std::string(",\"width\":") + buffer + ",\"widthUnit\":\"" + UnitName(record.WidthUnit()) + "\"";
             }
             out += "}";
             break;
@@ -187,6 +200,7 @@ namespace
         std::string out = "{\"formatVersion\":\"" + std::to_string(version.major) + "." +
                           std::to_string(version.minor) + "\",\"documentGuid\":" + Json(document.DocumentGuid()) +
                           ",\"damagedTailBytes\":" + std::to_string(document.FileSize() - document.IntactSize()) +
+                          ",\"damagedBytes\":" + std::to_string(document.DamagedBytes()) +
                           ",\"sections\":[";
         bool firstSection = true;
         for (const IpSection section : document.Sections())
@@ -304,7 +318,10 @@ int main(int argc, char** argv)
         PrintJson(document);
     else
         PrintText(document);
-    if (!document.IsIntact())
+    if (document.DamagedBytes() > 0)
+        std::fprintf(stderr, "ipdump: %llu bytes of damaged frames in the middle were skipped\n",
+                     static_cast<unsigned long long>(document.DamagedBytes()));
+    if (document.IntactSize() < document.FileSize())
         std::fprintf(stderr, "ipdump: %llu bytes at the end are incomplete or damaged and were not read\n",
                      static_cast<unsigned long long>(document.FileSize() - document.IntactSize()));
     return 0;
