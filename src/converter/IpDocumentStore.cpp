@@ -79,6 +79,18 @@ namespace HtmlToIp::detail
             });
         }
 
+        // Flushes a file written at temp and renames it over path, durably.
+        Result<void> PutInPlace(platform::FileSystem& files, platform::OpenFile& written, const fs::path& temp,
+                                const fs::path& path)
+        {
+            Result<void> done = written.Sync();
+            if (done)
+                done = files.Replace(temp, path);
+            if (done)
+                done = files.SyncDirectory(path.parent_path());
+            return done;
+        }
+
         // Cuts a torn tail off file and flushes the cut.
         Result<void> CutTail(platform::OpenFile& file, std::uint64_t end)
         {
@@ -819,12 +831,8 @@ namespace HtmlToIp::detail
         if (written)
             written = restoreBelow(std::numeric_limits<std::uint64_t>::max());
         if (written)
-            written = out.Sync();
+            written = PutInPlace(files, out, temp, ipPath);
         created->reset();
-        if (written)
-            written = files.Replace(temp, ipPath);
-        if (written)
-            written = files.SyncDirectory(ipPath.parent_path());
         if (!written)
             return InContext(std::move(written).error(), L"Could not write the repaired IP file " + Describe(ipPath));
         auto reopened = files.Open(ipPath, platform::OpenMode::ReadWrite);
@@ -932,11 +940,7 @@ namespace HtmlToIp::detail
             state.logLastFrameCrc = Crc32(std::string_view(bytes).substr(0, bytes.size() - 8));
         }
         if (written)
-            written = out->Sync();
-        if (written)
-            written = files.Replace(temp, logPath);
-        if (written)
-            written = files.SyncDirectory(logPath.parent_path());
+            written = PutInPlace(files, *out, temp, logPath);
         if (!written)
             return InContext(std::move(written).error(), L"Could not write the binary state file " + Describe(logPath));
         logFile = std::move(out);
