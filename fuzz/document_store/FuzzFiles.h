@@ -16,14 +16,26 @@
 
 namespace fuzz_files
 {
+    // Removed again when the process ends normally.
+    struct ScratchDirectory
+    {
+        std::filesystem::path path;
+        ScratchDirectory()
+            : path(std::filesystem::temp_directory_path() / ("htmltoip-fuzz-" + std::to_string(::getpid())))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~ScratchDirectory()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+
     inline const std::filesystem::path& Directory()
     {
-        static const std::filesystem::path dir = [] {
-            auto d = std::filesystem::temp_directory_path() / ("htmltoip-fuzz-" + std::to_string(::getpid()));
-            std::filesystem::create_directories(d);
-            return d;
-        }();
-        return dir;
+        static const ScratchDirectory dir;
+        return dir.path;
     }
 
     // An empty scratch directory for this input.

@@ -79,6 +79,41 @@ namespace HtmlToIp::detail
             });
         }
 
+        // Flushes a file written at temp and renames it over path, durably.
+        Result<void> PutInPlace(platform::FileSystem& files, platform::OpenFile& written, const fs::path& temp,
+                                const fs::path& path)
+        {
+            Result<void> done = written.Sync();
+            if (done)
+                done = files.Replace(temp, path);
+            if (done)
+                done = files.SyncDirectory(path.parent_path());
+            return done;
+        }
+
+#ifdef _WIN32
+        // Replaces the content of target by the first size bytes of source, durably.
+        Result<void> CopyInto(const platform::OpenFile& source, std::uint64_t size, platform::OpenFile& target)
+        {
+            Result<void> done = target.Truncate(0);
+            std::string buffer(std::size_t{1} << 16, '\0');
+            for (std::uint64_t at = 0; done && at < size;)
+            {
+                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+                Result<std::size_t> read = source.ReadAt(at, std::span<char>(buffer.data(), want));
+                if (!read)
+                    return std::move(read).error();
+                if (*read == 0)
+                    return Error{ErrorKind::Io, L"The new binary state file ended early", {}};
+                done = target.WriteAt(at, std::string_view(buffer.data(), *read));
+                at += *read;
+            }
+            if (done)
+                done = target.Sync();
+            return done;
+        }
+#endif
+
         // Cuts a torn tail off file and flushes the cut.
         Result<void> CutTail(platform::OpenFile& file, std::uint64_t end)
         {
@@ -818,13 +853,12 @@ namespace HtmlToIp::detail
         }
         if (written)
             written = restoreBelow(std::numeric_limits<std::uint64_t>::max());
+        // Windows cannot rename over a file that is open: close the old
+        // document first (it is reopened below; the lock is on the log).
+        ipFile.reset();
         if (written)
-            written = out.Sync();
+            written = PutInPlace(files, out, temp, ipPath);
         created->reset();
-        if (written)
-            written = files.Replace(temp, ipPath);
-        if (written)
-            written = files.SyncDirectory(ipPath.parent_path());
         if (!written)
             return InContext(std::move(written).error(), L"Could not write the repaired IP file " + Describe(ipPath));
         auto reopened = files.Open(ipPath, platform::OpenMode::ReadWrite);
@@ -931,15 +965,26 @@ namespace HtmlToIp::detail
             ++state.logEntryCount;
             state.logLastFrameCrc = Crc32(std::string_view(bytes).substr(0, bytes.size() - 8));
         }
+#ifdef _WIN32
+        // Windows cannot rename over the open log, and closing it would give
+        // up the lock: the new log is copied into the old one in place. Its
+        // content comes from the document, so a crash half way leaves a log
+        // that the next writer rebuilds the same way.
         if (written)
             written = out->Sync();
         if (written)
-            written = files.Replace(temp, logPath);
+            written = CopyInto(*out, state.logSize, *logFile);
+        out.reset();
+        (void)files.Remove(temp);
+        if (!written)
+            return InContext(std::move(written).error(), L"Could not write the binary state file " + Describe(logPath));
+#else
         if (written)
-            written = files.SyncDirectory(logPath.parent_path());
+            written = PutInPlace(files, *out, temp, logPath);
         if (!written)
             return InContext(std::move(written).error(), L"Could not write the binary state file " + Describe(logPath));
         logFile = std::move(out);
+#endif
         return Success();
     }
 

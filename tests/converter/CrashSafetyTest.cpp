@@ -101,7 +101,17 @@ TEST(CrashSafety, AFaultAtEveryStepLeavesTheOldOrTheNewDocument)
                 expected.push_back(L"next");
                 EXPECT_EQ(SectionTexts(ip), expected);
                 ExpectConsistent(ip);
-                EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
+                std::set<std::string> names = dir.FileNames();
+#ifdef _WIN32
+                // Windows rebuilds the binary state file in place (it cannot
+                // rename over the open, locked one), so a crash in the middle
+                // can leave it unreadable; the next writer keeps that copy
+                // aside rather than delete it.
+                std::erase_if(names, [](const std::string& name) {
+                    return name.rfind("doc.+BA_P.orphaned-", 0) == 0 || name.rfind("doc.+BA_P.damaged-", 0) == 0;
+                });
+#endif
+                EXPECT_EQ(names, (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
             }
     }
 }
