@@ -154,7 +154,12 @@ namespace HtmlToIp::detail
             WhiteSpaceMode whiteSpace;
         };
 
-        std::wstring Render(const pugi::xml_node& root, const ElementPresenter& presenter, bool withMarkup)
+        // Renders root's content: all its children, or, when children is
+        // given, those (a null node among them a block boundary). Subtrees
+        // for which leaveOut holds are not rendered.
+        std::wstring Render(const pugi::xml_node& root, const ElementPresenter& presenter, bool withMarkup,
+                            const std::vector<pugi::xml_node>* children = nullptr,
+                            const LeaveOut& leaveOut = {})
         {
             IpTextWriter writer(withMarkup);
             if (root.type() != pugi::node_element && root.type() != pugi::node_document)
@@ -168,6 +173,8 @@ namespace HtmlToIp::detail
             // Enters a node: writes its text, or opens an element. True when
             // the element's children are to be visited.
             auto enter = [&](const pugi::xml_node& node) -> bool {
+                if (leaveOut && leaveOut(node))
+                    return false;
                 const WhiteSpaceMode mode = open.empty() ? WhiteSpaceMode::Collapse : open.back().whiteSpace;
                 if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
                 {
@@ -206,7 +213,19 @@ namespace HtmlToIp::detail
 
             if (!enter(root))
                 return writer.Finish();
-            WalkDescendants(root, enter, [&](const pugi::xml_node&) { leave(); });
+            if (!children)
+                WalkDescendants(root, enter, [&](const pugi::xml_node&) { leave(); });
+            else
+                for (const pugi::xml_node& child : *children)
+                {
+                    if (!child)
+                        writer.BlockBoundary();
+                    else if (enter(child))
+                    {
+                        WalkDescendants(child, enter, [&](const pugi::xml_node&) { leave(); });
+                        leave();
+                    }
+                }
             leave();
             return writer.Finish();
         }
@@ -217,6 +236,14 @@ namespace HtmlToIp::detail
         if (!element)
             return {};
         return Render(element, presenter, true);
+    }
+
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const std::vector<pugi::xml_node>& children,
+                                     const ElementPresenter& presenter, const LeaveOut& leaveOut)
+    {
+        if (!element)
+            return {};
+        return Render(element, presenter, true, &children, leaveOut);
     }
 
     std::wstring RenderParagraphText(const pugi::xml_node& element, const StyleRules* css)

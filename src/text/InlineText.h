@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace HtmlToIp::detail
 {
@@ -26,6 +28,17 @@ namespace HtmlToIp::detail
     // it when rendering many elements with one style sheet, so the sheet's
     // selectors are compiled once rather than per element.
     std::wstring RenderParagraphText(const pugi::xml_node& element, const ElementPresenter& presenter);
+
+    // Whether a subtree is left out of a rendering (the walker's pictures
+    // and formulas, which become records of their own).
+    using LeaveOut = std::function<bool(const pugi::xml_node&)>;
+
+    // The IP text of some of element's children, rendered as element's
+    // content: children in order, a null node among them standing for a
+    // block boundary, without the subtrees for which leaveOut holds (when
+    // given). Nothing is copied.
+    std::wstring RenderParagraphText(const pugi::xml_node& element, const std::vector<pugi::xml_node>& children,
+                                     const ElementPresenter& presenter, const LeaveOut& leaveOut);
 
     // The same content as plain text: no markup and no escapes, every line
     // break turned into a blank. Used for titles and captions.

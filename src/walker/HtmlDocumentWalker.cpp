@@ -226,19 +226,9 @@ namespace HtmlToIp::detail
                 for (const auto& node : run)
                     ForEachSpecialInside(node, [&](const pugi::xml_node& n) { nested.push_back(n); });
 
-                std::wstring text;
-                if (wholeParent && nested.empty())
-                {
-                    text = RenderParagraphText(parent, presenter);
-                }
-                else
-                {
-                    pugi::xml_document scratch;
-                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, parent, parent.name(), run);
-                    if (!copy)
-                        return;
-                    text = RenderParagraphText(copy, presenter);
-                }
+                std::wstring text = wholeParent && nested.empty()
+                                        ? RenderParagraphText(parent, presenter)
+                                        : RenderParagraphText(parent, run, presenter, LeavingOut(nested));
                 run.clear();
                 if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !IsHtmlWhitespace(c); }))
                 {
@@ -264,29 +254,21 @@ namespace HtmlToIp::detail
                     EmitPicture(node);
             }
 
-            // A copy of element (its attributes, named copyName) holding
-            // copies of children, without the pictures and formulas nested in
-            // them, which become records of their own: what renders as the
-            // text of a run. Null, with the walk failed, when memory runs out.
-            pugi::xml_node CopyWithoutSpecials(pugi::xml_document& scratch, const pugi::xml_node& element,
-                                               const wchar_t* copyName, const std::vector<pugi::xml_node>& children)
+            // Leaves the given nodes out of a rendering: the pictures and
+            // formulas that become records of their own.
+            static LeaveOut LeavingOut(const std::vector<pugi::xml_node>& nodes)
             {
-                pugi::xml_node copy = scratch.append_child(copyName);
-                bool copied = copy;
-                for (auto attribute : element.attributes())
-                    copied = copied && copy.append_attribute(attribute.name()).set_value(attribute.value());
-                for (const auto& child : children)
-                    copied = copied && copy.append_copy(child);
-                if (!copied)
-                {
-                    failure = Error::OutOfMemory(); // pugixml reports it by null nodes
+                if (nodes.empty())
                     return {};
-                }
-                std::vector<pugi::xml_node> specials;
-                ForEachSpecialInside(copy, [&](const pugi::xml_node& n) { specials.push_back(n); });
-                for (auto& n : specials)
-                    n.parent().remove_child(n);
-                return copy;
+                std::vector<const void*> sorted;
+                sorted.reserve(nodes.size());
+                for (const pugi::xml_node& node : nodes)
+                    sorted.push_back(node.internal_object());
+                std::sort(sorted.begin(), sorted.end(), std::less<>());
+                return [sorted = std::move(sorted)](const pugi::xml_node& node) {
+                    return std::binary_search(sorted.begin(), sorted.end(),
+                                              static_cast<const void*>(node.internal_object()), std::less<>());
+                };
             }
 
             void EmitFormula(const pugi::xml_node& node)
@@ -353,11 +335,7 @@ namespace HtmlToIp::detail
                 {
                     // Its formulas are records of their own, not also part of its text.
                     const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
-                    pugi::xml_document scratch;
-                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, node, node.name(), children);
-                    if (!copy)
-                        return;
-                    heading.text = RenderParagraphText(copy, presenter);
+                    heading.text = RenderParagraphText(node, children, presenter, LeavingOut(specials));
                 }
                 records.push_back(std::move(heading));
                 for (const auto& special : specials)
@@ -438,10 +416,10 @@ namespace HtmlToIp::detail
                     {
                         // Stray content inside a list still shows.
                         if (role != Role::Skip)
-                            WalkContainerChild(child);
+                            WalkContainerChild(child, role);
                         continue;
                     }
-                    if (RoleOf(child) == Role::Skip)
+                    if (role == Role::Skip)
                         continue;
                     if (auto value = child.attribute(L"value"))
                         frame.number = value.as_int(static_cast<int>(frame.number));
@@ -454,13 +432,13 @@ namespace HtmlToIp::detail
                     std::vector<pugi::xml_node> specials;
                     std::vector<pugi::xml_node> textParts;
                     // A nested list or table is a block of its own: the item's
-                    // text before and after it stays on two lines.
-                    pugi::xml_document boundaries;
-                    const pugi::xml_node boundary = boundaries.append_child(L"div");
+                    // text before and after it stays on two lines (a null
+                    // node is a block boundary to the renderer).
+                    const pugi::xml_node boundary;
                     for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling())
                     {
                         const Role partRole = RoleOf(part);
-                        if ((partRole == Role::List || partRole == Role::Table) && boundary)
+                        if (partRole == Role::List || partRole == Role::Table)
                             textParts.push_back(boundary);
                         if (partRole == Role::List)
                             nestedLists.push_back(part);
@@ -472,11 +450,7 @@ namespace HtmlToIp::detail
                             textParts.push_back(part);
                         }
                     }
-                    pugi::xml_document scratch;
-                    const pugi::xml_node copy = CopyWithoutSpecials(scratch, child, L"li", textParts);
-                    if (!copy)
-                        return;
-                    item.text = RenderParagraphText(copy, presenter);
+                    item.text = RenderParagraphText(child, textParts, presenter, LeavingOut(specials));
                     records.push_back(std::move(item));
                     for (const auto& special : specials)
                     {
@@ -495,9 +469,9 @@ namespace HtmlToIp::detail
             }
 
             // One child of a container that is not part of an inline run.
-            void WalkContainerChild(const pugi::xml_node& child)
+            void WalkContainerChild(const pugi::xml_node& child, Role role)
             {
-                switch (RoleOf(child))
+                switch (role)
                 {
                 case Role::Container: pending.push_back(child); break;
                 case Role::Paragraph: EmitParagraph(child); break;
@@ -546,7 +520,7 @@ namespace HtmlToIp::detail
                         continue;
                     FlushRun(frame.container, frame.run, false);
                     frame.runIsWhole = false;
-                    WalkContainerChild(child);
+                    WalkContainerChild(child, role);
                     // Lists may have queued stray containers as well.
                     if (!pending.empty())
                     {
