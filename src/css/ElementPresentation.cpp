@@ -135,8 +135,8 @@ namespace HtmlToIp::detail
 
         if (resolver_)
         {
-            const std::vector<std::wstring_view> classes = ClassNamesOf(element);
-            const StyledElement styled{name, classes, element.attribute(L"id").value()};
+            const ClassNames classes(element);
+            const StyledElement styled{name, classes.Names(), element.attribute(L"id").value()};
             for (const auto& [property, value] : resolver_->GetDeclarations(styled))
                 ApplyDeclaration(presentation, property, value);
         }

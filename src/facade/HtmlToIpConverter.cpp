@@ -182,19 +182,10 @@ namespace HtmlToIp
 
             Section section;
             {
-                pugi::xml_document document;
                 HtmlParseReport parseReport;
                 DecodedHtml decoded = DecodeHtmlToUtf8(std::move(*bytes));
                 if (!decoded.warning.empty())
                     warnings.push_back(std::move(decoded.warning));
-                Result<void> parsed = ParseHtmlUtf8(decoded.utf8, document, &parseReport);
-                if (!parsed)
-                    return parsed.error().kind == ErrorKind::OutOfMemory
-                               ? std::move(parsed).error()
-                               : Error{parsed.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
-                if (parseReport.flattenedElements > 0)
-                    warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
-                decoded.utf8 = std::string(); // the tree holds the text now
                 WalkReport walkReport;
                 WalkContext context;
                 context.presenter = &settings.presenter;
@@ -203,9 +194,14 @@ namespace HtmlToIp
                 context.baseDirectory = input.parent_path();
                 context.allowedFolder = settings.pictureFolder.empty() ? context.baseDirectory : settings.pictureFolder;
                 context.report = &walkReport;
-                Result<std::vector<ContentRecord>> records = WalkHtmlDocument(document, context);
+                // Parsed and walked in pieces: the whole tree is never held at once.
+                Result<std::vector<ContentRecord>> records = WalkHtmlUtf8(decoded.utf8, context, &parseReport);
                 if (!records)
-                    return std::move(records).error();
+                    return records.error().kind == ErrorKind::OutOfMemory
+                               ? std::move(records).error()
+                               : Error{records.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
+                if (parseReport.flattenedElements > 0)
+                    warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
                 section.records = std::move(*records);
                 AddWalkWarnings(walkReport, warnings);
             }

@@ -15,8 +15,11 @@ namespace HtmlToIp::detail
             if (element.type() != pugi::node_element)
                 return {};
             for (const pugi::xml_attribute& attribute : element.attributes())
-                if (EqualsAsciiNoCase(attribute.name(), L"class"))
+            {
+                const wchar_t* name = attribute.name();
+                if ((name[0] == L'c' || name[0] == L'C') && EqualsAsciiNoCase(name, L"class"))
                     return attribute.value();
+            }
             return {};
         }
 
@@ -41,27 +44,38 @@ namespace HtmlToIp::detail
         // Lists this short are searched for duplicates in place; longer ones
         // through a set, so that a hostile list costs linear time.
         constexpr std::size_t kShortClassList = 16;
+
+        template <typename Names>
+        void CollectClassNames(const pugi::xml_node& element, Names& names)
+        {
+            std::unordered_set<std::wstring_view> seen;
+            ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
+                // A name listed twice is one class, as in the DOM's classList.
+                if (names.size() < kShortClassList)
+                {
+                    if (std::find(names.begin(), names.end(), name) == names.end())
+                        names.push_back(name);
+                    return true;
+                }
+                if (seen.empty())
+                    seen.insert(names.begin(), names.end());
+                if (seen.insert(name).second)
+                    names.push_back(name);
+                return true;
+            });
+        }
     }
 
     std::vector<std::wstring_view> ClassNamesOf(const pugi::xml_node& element)
     {
         std::vector<std::wstring_view> names;
-        std::unordered_set<std::wstring_view> seen;
-        ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
-            // A name listed twice is one class, as in the DOM's classList.
-            if (names.size() < kShortClassList)
-            {
-                if (std::find(names.begin(), names.end(), name) == names.end())
-                    names.push_back(name);
-                return true;
-            }
-            if (seen.empty())
-                seen.insert(names.begin(), names.end());
-            if (seen.insert(name).second)
-                names.push_back(name);
-            return true;
-        });
+        CollectClassNames(element, names);
         return names;
+    }
+
+    ClassNames::ClassNames(const pugi::xml_node& element)
+    {
+        CollectClassNames(element, names_);
     }
 
     std::vector<std::wstring> ClassesOf(const pugi::xml_node& element)

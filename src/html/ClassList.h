@@ -3,6 +3,9 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,23 @@ namespace HtmlToIp::detail
     // Empty for a node that is not an element. The views point into the
     // attribute's value: they stay valid while the attribute is unchanged.
     std::vector<std::wstring_view> ClassNamesOf(const pugi::xml_node& element);
+
+    // The same names, into a list whose memory comes from a buffer of its
+    // own: the lookups made for every element of a page allocate nothing
+    // for the usual few classes.
+    class ClassNames
+    {
+    public:
+        explicit ClassNames(const pugi::xml_node& element);
+        ClassNames(const ClassNames&) = delete;
+        ClassNames& operator=(const ClassNames&) = delete;
+        const std::pmr::vector<std::wstring_view>& Names() const { return names_; }
+
+    private:
+        std::array<std::byte, 16 * sizeof(std::wstring_view)> buffer_;
+        std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
+        std::pmr::vector<std::wstring_view> names_{&memory_};
+    };
 
     // The same names as strings of their own.
     std::vector<std::wstring> ClassesOf(const pugi::xml_node& element);

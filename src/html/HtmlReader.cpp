@@ -4,12 +4,15 @@
 #include "html/EncodingLabels.h"
 #include "html/EncodingSniffer.h"
 #include "html/ModestParser.h"
+#include "html/ModestStreaming.h"
 #include "html/ModestTreeConverter.h"
 #include "platform/Charset.h"
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace HtmlToIp::detail
 {
@@ -136,6 +139,122 @@ namespace HtmlToIp::detail
         if (!parsed)
             return std::move(parsed).error();
         return Success();
+    }
+
+    namespace
+    {
+        // A parse handing its finished body children over as they come.
+        class BodyStream
+        {
+        public:
+            explicit BodyStream(HtmlBodyReader& reader) : reader_(reader) {}
+
+            static bool BetweenChunks(myhtml_tree_t* tree, void* context) noexcept
+            {
+                auto& stream = *static_cast<BodyStream*>(context);
+                try
+                {
+                    const std::vector<myhtml_tree_node_t*> finished = FinishedBodyChildren(tree);
+                    Result<void> handed = finished.empty() ? Success() : stream.UpdateShells(tree);
+                    if (handed)
+                        handed = stream.HandOver(finished);
+                    if (!handed)
+                        stream.failure_ = std::move(handed).error();
+                }
+                catch (const std::bad_alloc&)
+                {
+                    stream.failure_ = Error::OutOfMemory();
+                }
+                return !stream.failure_;
+            }
+
+            // Copies the given body children, frees the parser's nodes and
+            // hands the copies to the reader.
+            Result<void> HandOver(const std::vector<myhtml_tree_node_t*>& children)
+            {
+                if (children.empty())
+                    return Success();
+                const pugi::xml_node before = body_.last_child();
+                for (myhtml_tree_node_t* child : children)
+                    if (Result<void> copied = copier_.AppendSubtree(child, body_); !copied)
+                        return copied;
+                for (myhtml_tree_node_t* child : children)
+                    DeleteFinishedSubtree(child);
+                const pugi::xml_node first = before ? before.next_sibling() : body_.first_child();
+                return first ? reader_.Read(body_, first) : Success();
+            }
+
+            // The rest of a parsed document.
+            Result<void> Finish(const ModestDocument& parsed)
+            {
+                myhtml_tree_t* tree = parsed.tree();
+                if (tree->node_body == nullptr || !myhtml_node_parent(tree->node_body))
+                {
+                    // No body (a frameset): the document whole, as ParseHtmlUtf8 gives it.
+                    doc_.reset();
+                    if (Result<void> copied = copier_.AppendChildren(parsed.root(), doc_); !copied)
+                        return copied;
+                    const pugi::xml_node root = doc_.document_element();
+                    if (!root)
+                        return Success();
+                    if (Result<void> read = reader_.Read(root, root.first_child()); !read)
+                        return read;
+                    return reader_.End(root);
+                }
+                std::vector<myhtml_tree_node_t*> rest;
+                for (myhtml_tree_node_t* child = myhtml_node_child(tree->node_body); child != nullptr;
+                     child = myhtml_node_next(child))
+                    rest.push_back(child);
+                if (Result<void> shells = UpdateShells(tree); !shells)
+                    return shells;
+                if (Result<void> handed = HandOver(rest); !handed)
+                    return handed;
+                return reader_.End(body_);
+            }
+
+            std::optional<Error> TakeFailure() { return std::move(failure_); }
+
+        private:
+            // <html> and <body> as the parser holds them: a later <body> tag
+            // may add attributes.
+            Result<void> UpdateShells(myhtml_tree_t* tree)
+            {
+                if (!body_)
+                {
+                    html_ = doc_.append_child(L"html");
+                    body_ = html_.append_child(L"body");
+                    if (!html_ || !body_)
+                        return Error::OutOfMemory();
+                }
+                if (tree->node_html != nullptr)
+                    if (Result<void> copied = copier_.CopyAttributes(tree->node_html, html_); !copied)
+                        return copied;
+                return copier_.CopyAttributes(tree->node_body, body_);
+            }
+
+            HtmlBodyReader& reader_;
+            ModestTreeCopier copier_;
+            pugi::xml_document doc_;
+            pugi::xml_node html_, body_;
+            std::optional<Error> failure_;
+        };
+    }
+
+    Result<void> StreamHtmlUtf8(std::string_view utf8, HtmlBodyReader& reader, HtmlParseReport* report,
+                                std::size_t chunkBytes)
+    {
+        BodyStream stream(reader);
+        ModestParseOptions options;
+        options.maxDepth = kMaxHtmlTreeDepth;
+        options.chunkBytes = chunkBytes;
+        const ModestDocument parsed = ModestDocument::Parse(utf8, options, {&BodyStream::BetweenChunks, &stream});
+        if (std::optional<Error> failure = stream.TakeFailure())
+            return std::move(*failure);
+        if (!parsed.ok())
+            return Error::OutOfMemory(); // the parser fails only when its allocations do
+        if (report != nullptr)
+            report->flattenedElements = parsed.droppedStartTags();
+        return stream.Finish(parsed);
     }
 
     Result<pugi::xml_node> ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)

@@ -63,6 +63,37 @@ namespace HtmlToIp::detail
     // The same for a document in well-formed UTF-8 (as DecodeHtmlToUtf8 gives it).
     Result<void> ParseHtmlUtf8(std::string_view utf8, pugi::xml_document& doc, HtmlParseReport* report = nullptr);
 
+    // Takes a document's body piece by piece while the document is parsed.
+    class HtmlBodyReader
+    {
+    public:
+        virtual ~HtmlBodyReader() = default;
+        // body is the <body> of a DOM holding <html> and <body> with their
+        // attributes as they stand so far (for a document without a body,
+        // its document element); its children from first on are new, and
+        // final: no later markup changes them. The reader removes the
+        // children it is done with; those it keeps are there on the next
+        // call. An Error stops the parse, which then fails with it.
+        virtual Result<void> Read(pugi::xml_node body, pugi::xml_node first) = 0;
+        // Called once after the last Read, with the children the reader kept
+        // still there, and the attributes as the whole document gave them.
+        virtual Result<void> End(pugi::xml_node body) = 0;
+    };
+
+    // How much of a document the parser reads between two handovers to an
+    // HtmlBodyReader: what a parse holds at once is about this much
+    // markup's tree beside the blocks still open.
+    inline constexpr std::size_t kHtmlStreamChunkBytes = 64 * 1024;
+
+    // Parses a document in well-formed UTF-8 into the same tree as
+    // ParseHtmlUtf8, handing it to reader in pieces: every child of the body
+    // once the parser is done with it, which then frees its own copy, so a
+    // long document never stands whole in memory. The last call hands over
+    // the rest. Errors as for ParseHtmlUtf8, or the reader's. Throws only
+    // std::bad_alloc.
+    Result<void> StreamHtmlUtf8(std::string_view utf8, HtmlBodyReader& reader, HtmlParseReport* report = nullptr,
+                                std::size_t chunkBytes = kHtmlStreamChunkBytes);
+
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Errors as
     // for ParseHtmlDocument.

@@ -188,7 +188,62 @@ namespace HtmlToIp::detail
         }
     }
 
-    ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options) noexcept
+    namespace
+    {
+        bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+        // Chunks begin with a start or end tag, a character boundary in a
+        // state MyHTML carries from one chunk to the next.
+        bool BeginsTag(std::string_view utf8, std::size_t at)
+        {
+            if (at + 1 < utf8.size() && IsAsciiLetter(utf8[at + 1]))
+                return true;
+            return at + 2 < utf8.size() && utf8[at + 1] == '/' && IsAsciiLetter(utf8[at + 2]);
+        }
+
+        // Where the chunk starting at begin ends: before the first tag from
+        // about chunkBytes on, or at the end of the input.
+        std::size_t ChunkEnd(std::string_view utf8, std::size_t begin, std::size_t chunkBytes)
+        {
+            if (chunkBytes == 0 || utf8.size() - begin <= chunkBytes)
+                return utf8.size();
+            for (std::size_t end = utf8.find('<', begin + chunkBytes); end != std::string_view::npos;
+                 end = utf8.find('<', end + 1))
+                if (BeginsTag(utf8, end))
+                    return end;
+            return utf8.size();
+        }
+
+        bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lower)
+        {
+            if (text.size() - at < lower.size())
+                return false;
+            for (std::size_t i = 0; i < lower.size(); ++i)
+                if ((IsAsciiLetter(text[at + i]) ? text[at + i] | 0x20 : text[at + i]) != lower[i])
+                    return false;
+            return true;
+        }
+
+        // Whether the input may be cut into chunks. MyHTML loses text when a
+        // chunk ends in the plaintext state, and misreads a bogus comment
+        // ("<!x>") anywhere after the first chunk; such input (or what looks
+        // like it, in a script say) is parsed in one piece.
+        bool MayBeChunked(std::string_view utf8)
+        {
+            for (std::size_t at = utf8.find('<'); at != std::string_view::npos; at = utf8.find('<', at + 1))
+            {
+                if (StartsWithNoCase(utf8, at, "<plaintext"))
+                    return false;
+                if (StartsWithNoCase(utf8, at, "<!") && !StartsWithNoCase(utf8, at, "<!--") &&
+                    !StartsWithNoCase(utf8, at, "<!doctype") && !StartsWithNoCase(utf8, at, "<![cdata["))
+                    return false;
+            }
+            return true;
+        }
+    }
+
+    ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options,
+                                         ModestChunkHook betweenChunks) noexcept
     {
         ModestDocument result;
         if (!ParserMemoryIsThere(utf8.size()))
@@ -206,10 +261,23 @@ namespace HtmlToIp::detail
         myhtml_encoding_set(tree, MyENCODING_UTF_8);
         // In chunks, so that the tokenizer's state at the end of the input can be seen.
         const char* data = utf8.empty() ? "" : utf8.data();
-        mystatus_t status = options.fragment
-                                ? myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY,
-                                                              MyHTML_NAMESPACE_HTML)
-                                : myhtml_parse_chunk(tree, data, utf8.size());
+        mystatus_t status = MyHTML_STATUS_OK;
+        if (options.fragment)
+            status = myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY, MyHTML_NAMESPACE_HTML);
+        else
+        {
+            const std::size_t chunkBytes = options.chunkBytes != 0 && MayBeChunked(utf8) ? options.chunkBytes : 0;
+            std::size_t begin = 0;
+            do
+            {
+                const std::size_t end = ChunkEnd(utf8, begin, chunkBytes);
+                status = myhtml_parse_chunk(tree, data + begin, end - begin);
+                begin = end;
+                if (status == MyHTML_STATUS_OK && begin < utf8.size() && betweenChunks.call != nullptr &&
+                    !betweenChunks.call(tree, betweenChunks.context))
+                    filter.failed = true;
+            } while (status == MyHTML_STATUS_OK && !filter.failed && begin < utf8.size());
+        }
         filter.dropUnfinishedTag = IsInsideTag(tree->state);
         const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
         if (status == MyHTML_STATUS_OK)

@@ -19,6 +19,19 @@ namespace HtmlToIp::detail
         // the cap. Raw-text elements (script, style, textarea, title...) are
         // never dropped, since the tokenizer reads their content by their tag.
         std::size_t maxDepth = 0;
+        // A document is given to the parser in chunks of about this many
+        // bytes (each ends before a tag), with betweenChunks called after
+        // every chunk but the last; 0: in one piece. Fragments are parsed in one piece.
+        std::size_t chunkBytes = 0;
+    };
+
+    // Called between chunks with the tree as it stands: every token of the
+    // input so far is in it. Must not throw; returning false stops the
+    // parse, which then fails.
+    struct ModestChunkHook
+    {
+        bool (*call)(myhtml_tree_t* tree, void* context) noexcept = nullptr;
+        void* context = nullptr;
     };
 
     // One parsed document. Holds the parser and its tree; the nodes live as long as it does.
@@ -27,7 +40,8 @@ namespace HtmlToIp::detail
     public:
         // Never throws. ok() is false when the parser could not be set up or
         // failed (out of memory).
-        static ModestDocument Parse(std::string_view utf8, const ModestParseOptions& options = {}) noexcept;
+        static ModestDocument Parse(std::string_view utf8, const ModestParseOptions& options = {},
+                                    ModestChunkHook betweenChunks = {}) noexcept;
 
         bool ok() const noexcept { return root_ != nullptr; }
         // The document node; for a fragment, the <html> element whose

@@ -15,17 +15,7 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        // Reused buffers and the names already converted, for one copy of a tree.
-        struct CopyState
-        {
-            // Element names by tag id and namespace: a document has few of them.
-            std::unordered_map<std::uint64_t, std::wstring> elementNames;
-            std::wstring text;
-            std::wstring attributeName;
-            std::unordered_set<std::wstring> seen;
-        };
-
-        const std::wstring& ElementName(myhtml_tree_node_t* node, CopyState& state)
+        const std::wstring& ElementName(myhtml_tree_node_t* node, ModestTreeCopier::Buffers& state)
         {
             const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
             const bool svg = myhtml_node_namespace(node) == MyHTML_NAMESPACE_SVG;
@@ -42,6 +32,8 @@ namespace HtmlToIp::detail
             }
             return name;
         }
+
+        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state);
 
         void ReadAttributeName(myhtml_tree_attr_t* attribute, std::wstring& name)
         {
@@ -101,7 +93,7 @@ namespace HtmlToIp::detail
 
         // Appends one node; for an element, returns the new element so its
         // children can follow.
-        Result<pugi::xml_node> AppendNode(myhtml_tree_node_t* node, pugi::xml_node target, CopyState& state)
+        Result<pugi::xml_node> AppendNode(myhtml_tree_node_t* node, pugi::xml_node target, ModestTreeCopier::Buffers& state)
         {
             switch (myhtml_node_tag_id(node))
             {
@@ -127,6 +119,16 @@ namespace HtmlToIp::detail
             pugi::xml_node created = target.append_child(ElementName(node, state).c_str());
             if (!created)
                 return Error::OutOfMemory();
+            if (Result<void> copied = AppendAttributes(node, created, state); !copied)
+                return std::move(copied).error();
+            return created;
+        }
+    }
+
+    namespace
+    {
+        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state)
+        {
             // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
             std::size_t count = 0;
             state.seen.clear();
@@ -151,11 +153,11 @@ namespace HtmlToIp::detail
                 if (!SetValue(created.append_attribute(name.c_str()), AttributeValue(attribute), state.text))
                     return Error::OutOfMemory();
             }
-            return created;
+            return Success();
         }
     }
 
-    Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target)
+    Result<void> ModestTreeCopier::AppendChildren(myhtml_tree_node_t* parent, pugi::xml_node target)
     {
         struct Frame
         {
@@ -163,7 +165,6 @@ namespace HtmlToIp::detail
             pugi::xml_node target;
         };
         std::vector<Frame> stack;
-        CopyState state;
         if (myhtml_tree_node_t* first = myhtml_node_child(parent))
             stack.push_back({first, target});
         while (!stack.empty())
@@ -176,7 +177,7 @@ namespace HtmlToIp::detail
             }
             myhtml_tree_node_t* child = frame.next;
             frame.next = myhtml_node_next(child);
-            Result<pugi::xml_node> appended = AppendNode(child, frame.target, state);
+            Result<pugi::xml_node> appended = AppendNode(child, frame.target, buffers_);
             if (!appended)
                 return std::move(appended).error();
             if (const pugi::xml_node created = *appended)
@@ -184,5 +185,27 @@ namespace HtmlToIp::detail
                     stack.push_back({grandChild, created}); // invalidates frame; the loop re-reads back()
         }
         return Success();
+    }
+
+    Result<void> ModestTreeCopier::AppendSubtree(myhtml_tree_node_t* node, pugi::xml_node target)
+    {
+        Result<pugi::xml_node> appended = AppendNode(node, target, buffers_);
+        if (!appended)
+            return std::move(appended).error();
+        if (*appended)
+            return AppendChildren(node, *appended);
+        return Success();
+    }
+
+    Result<void> ModestTreeCopier::CopyAttributes(myhtml_tree_node_t* element, pugi::xml_node target)
+    {
+        if (!target.remove_attributes())
+            return Error::OutOfMemory();
+        return AppendAttributes(element, target, buffers_);
+    }
+
+    Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target)
+    {
+        return ModestTreeCopier().AppendChildren(parent, target);
     }
 }

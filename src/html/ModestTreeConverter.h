@@ -7,6 +7,11 @@
 #include <myhtml/myhtml.h>
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace HtmlToIp::detail
 {
     // Appends copies of the children of parent (a document, element or
@@ -18,4 +23,30 @@ namespace HtmlToIp::detail
     // are left out. OutOfMemory when pugixml could not allocate a node
     // (target then holds part of the tree). Throws only std::bad_alloc.
     Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target);
+
+    // The same copy in pieces, with buffers and converted names kept from
+    // one piece to the next (a document read while it is parsed).
+    class ModestTreeCopier
+    {
+    public:
+        // As AppendModestChildren.
+        Result<void> AppendChildren(myhtml_tree_node_t* parent, pugi::xml_node target);
+        // Appends a copy of node itself and its subtree to target.
+        Result<void> AppendSubtree(myhtml_tree_node_t* node, pugi::xml_node target);
+        // Replaces target's attributes by copies of element's.
+        Result<void> CopyAttributes(myhtml_tree_node_t* element, pugi::xml_node target);
+
+        // Reused buffers and the names already converted.
+        struct Buffers
+        {
+            // Element names by tag id and namespace: a document has few of them.
+            std::unordered_map<std::uint64_t, std::wstring> elementNames;
+            std::wstring text;
+            std::wstring attributeName;
+            std::unordered_set<std::wstring> seen;
+        };
+
+    private:
+        Buffers buffers_;
+    };
 }

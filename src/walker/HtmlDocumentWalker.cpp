@@ -114,16 +114,76 @@ namespace HtmlToIp::detail
                 return std::move(records);
             }
 
+            // The children of body (or of the document element, for a
+            // document without one) from first on, as the walk of the whole
+            // document would meet them; then every child of body but those of
+            // the inline run still open is removed, being done with.
+            void Feed(pugi::xml_node body, pugi::xml_node first)
+            {
+                for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
+                {
+                    const Role role = RoleOf(child);
+                    if (role == Role::Inline)
+                    {
+                        bodyRun.push_back(child);
+                        continue;
+                    }
+                    if (role == Role::Skip)
+                        continue;
+                    FlushRun(body, bodyRun, false);
+                    bodyRunIsWhole = false;
+                    WalkContainerChild(child, role);
+                    std::vector<pugi::xml_node> containers = std::move(pending);
+                    pending.clear();
+                    for (const pugi::xml_node& container : containers)
+                        WalkContainer(container);
+                }
+                std::vector<const void*> kept;
+                for (const pugi::xml_node& node : bodyRun)
+                    kept.push_back(node.internal_object());
+                std::sort(kept.begin(), kept.end(), std::less<>());
+                for (pugi::xml_node child = body.first_child(); child;)
+                {
+                    const pugi::xml_node next = child.next_sibling();
+                    if (!std::binary_search(kept.begin(), kept.end(), static_cast<const void*>(child.internal_object()),
+                                            std::less<>()))
+                        body.remove_child(child);
+                    child = next;
+                }
+            }
+
+            // After the last Feed: the inline run body ends with.
+            Result<std::vector<ContentRecord>> Finish(const pugi::xml_node& body)
+            {
+                if (!failure)
+                    FlushRun(body, bodyRun, bodyRunIsWhole);
+                if (failure)
+                    return std::move(*failure);
+                return std::move(records);
+            }
+
+            const std::optional<Error>& Failure() const { return failure; }
+
         private:
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
                 std::wstring value = InlineStyleValue(element, property);
                 const StyleResolver* styles = presenter.Resolver();
-                if (!value.empty() || !styles || !styles->Declares(property))
+                if (!value.empty() || !styles || !SheetDeclares(*styles, property))
                     return value;
-                const auto classes = ClassNamesOf(element);
-                StyledElement styled{element.name(), classes, element.attribute(L"id").value()};
+                const ClassNames classes(element);
+                StyledElement styled{element.name(), classes.Names(), element.attribute(L"id").value()};
                 return styles->GetValue(styled, property);
+            }
+
+            // Whether the sheet declares property anywhere, asked of the
+            // sheet once per walk: the walker asks the same few of every node.
+            bool SheetDeclares(const StyleResolver& styles, std::wstring_view property) const
+            {
+                for (const auto& [name, declared] : declaredProperties)
+                    if (name == property)
+                        return declared;
+                return declaredProperties.emplace_back(property, styles.Declares(property)).second;
             }
 
             // text-align is inherited: the nearest of the element and its
@@ -537,6 +597,10 @@ namespace HtmlToIp::detail
             const ElementPresenter& presenter;
             std::vector<ContentRecord> records;
             std::vector<pugi::xml_node> pending;
+            // The inline run at the top of a document walked in pieces.
+            std::vector<pugi::xml_node> bodyRun;
+            bool bodyRunIsWhole = true;
+            mutable std::vector<std::pair<std::wstring, bool>> declaredProperties;
             std::optional<Error> failure; // the walk stops at the first
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
@@ -545,5 +609,51 @@ namespace HtmlToIp::detail
     Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context)
     {
         return Walker(context).Run(document);
+    }
+
+    namespace
+    {
+        // Walks each piece of a document as the parser hands it over.
+        class WalkingReader final : public HtmlBodyReader
+        {
+        public:
+            explicit WalkingReader(const WalkContext& context) : walker_(context) {}
+
+            Result<void> Read(pugi::xml_node body, pugi::xml_node first) override
+            {
+                walker_.Feed(body, first);
+                if (walker_.Failure())
+                    return *walker_.Failure();
+                return Success();
+            }
+
+            Result<void> End(pugi::xml_node body) override
+            {
+                result_ = walker_.Finish(body);
+                if (!*result_)
+                    return result_->error();
+                return Success();
+            }
+
+            Result<std::vector<ContentRecord>> TakeRecords()
+            {
+                if (!result_)
+                    return std::vector<ContentRecord>();
+                return std::move(*result_);
+            }
+
+        private:
+            Walker walker_;
+            std::optional<Result<std::vector<ContentRecord>>> result_;
+        };
+    }
+
+    Result<std::vector<ContentRecord>> WalkHtmlUtf8(std::string_view utf8, const WalkContext& context,
+                                                    HtmlParseReport* report, std::size_t chunkBytes)
+    {
+        WalkingReader reader(context);
+        if (Result<void> streamed = StreamHtmlUtf8(utf8, reader, report, chunkBytes); !streamed)
+            return std::move(streamed).error();
+        return reader.TakeRecords();
     }
 }

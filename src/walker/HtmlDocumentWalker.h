@@ -11,6 +11,7 @@
 // one that is a direct child of the paragraph keeps its exact place.
 
 #include "common/Result.h"
+#include "html/HtmlReader.h"
 #include "platform/FileSystem.h"
 #include "walker/ContentRecords.h"
 
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -57,4 +59,13 @@ namespace HtmlToIp::detail
     // errorMessage; the walk fails only when memory runs out (OutOfMemory).
     // Throws only std::bad_alloc.
     Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context);
+
+    // The same records for a document in well-formed UTF-8, parsed and
+    // walked in pieces (StreamHtmlUtf8): what a conversion holds at once is
+    // the records, the input and about a chunk of markup's tree, not the
+    // whole document's tree twice over. Parse errors as ParseHtmlUtf8's;
+    // report, when given, learns what the depth cap flattened.
+    Result<std::vector<ContentRecord>> WalkHtmlUtf8(std::string_view utf8, const WalkContext& context,
+                                                    HtmlParseReport* report = nullptr,
+                                                    std::size_t chunkBytes = kHtmlStreamChunkBytes);
 }

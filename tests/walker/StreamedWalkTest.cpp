@@ -1,0 +1,154 @@
+// A document parsed and walked in pieces (a handover before every tag, at the
+// smallest chunk size) gives byte for byte the records of the whole document
+// walked at once: for markup that the tree builder repairs across blocks
+// (formatting elements, foster parenting, forms), for the golden documents
+// with their style sheet, and for every document of html5lib's
+// tree-construction tests.
+#include "StreamedWalkSupport.h"
+
+#include "common/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace streamed_walk;
+namespace fs = std::filesystem;
+
+namespace
+{
+    // Chunk sizes: a handover before every "<", every few tags, and rarely.
+    constexpr std::size_t kChunkSizes[] = {1, 24, 200};
+
+    std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    struct Case
+    {
+        const char* name;
+        const char* html;
+    };
+
+    // Each repairs or reaches back across what a piece would otherwise cut.
+    const Case kCases[] = {
+        {"InlineRunAcrossBlocks", "a<b>b</b>c<div>d</div>e<i>f</i>g"},
+        {"TextAfterTheLastChild", "<div>x</div>tail <b>bold</b> more"},
+        {"FormattingReopenedInLaterBlocks", "<p><b>one<p>two</b>three<p>four<div>five</div>"},
+        {"AdoptionAgency", "<b>1<p>2</b>3</p><a href=x>4<div>5</a>6</div>7"},
+        {"FosterParenting", "<table>before<tr><td>cell</td>after</tr></table><p>next"},
+        {"FormLeftOpenByItsParent", "<div><form><p>in</div>out<input name=q><p>later</form>"},
+        {"ListsAndNestedLists", "<ul><li>a<ul><li>b</li></ul>c<li>d</ul><ol start=3><li>e<li>f</ol>"},
+        {"HeadingWithFormulaAndPicture", "<h2>Area <span class=latex>x^2</span> and <img src=missing.png></h2><p>x"},
+        {"ParagraphSplitAtPictures", "<p>a<img src=nope.png alt=t>b<svg width=2 height=2></svg>c</p>"},
+        {"HiddenAndSkipped", "<p>a</p><script>x<y</script><p hidden>b</p><div style='display:none'>c</div><p>d"},
+        {"Tables", "<table><tr><td rowspan=2>a<td>b<tr><td>c</table><table><caption>t</caption><tr><th>h</table>"},
+        {"TextOnly", "just some text and no tags at all"},
+        {"Empty", ""},
+        {"DeepNesting", "<div><div><div><div><p>deep</p></div></div></div></div><p>after"},
+        {"Frameset", "<frameset><frame src=a></frameset>"},
+        {"BodyFirstThenContent", "<body style='text-align:center'><p>a<p>b"},
+        {"UnclosedAtTheEnd", "<div><p>a<b>b<i>c"},
+        {"TemplateAndComments", "<!--c--><template><p>t</p></template><p>a<!--d-->b"},
+        {"SvgAndMath", "<svg><foreignObject><p>x<br>y</p></foreignObject></svg><math><mi>a</mi></math><p>z"},
+        {"Preformatted", "<pre>\n a\n  b</pre><p>c\n d"},
+    };
+
+    class StreamedWalk : public testing::TestWithParam<Case>
+    {
+    };
+}
+
+TEST_P(StreamedWalk, GivesTheRecordsOfTheWholeDocument)
+{
+    const ElementPresenter presenter(nullptr);
+    for (std::size_t chunkBytes : kChunkSizes)
+    {
+        const Walks walks = WalkBothWays(GetParam().html, presenter, chunkBytes);
+        EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, StreamedWalk, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
+{
+    const fs::path fixtures = HTMLTOIP_GOLDEN_FIXTURES;
+    StyleRules rules;
+    ParseStyleSheet(FromUtf8(ReadFile(fixtures / "stylesheet.css")), rules);
+    const ElementPresenter presenter(&rules);
+    std::size_t documents = 0;
+    for (const auto& entry : fs::directory_iterator(fixtures))
+    {
+        if (entry.path().extension() != ".html")
+            continue;
+        ++documents;
+        const std::string utf8 = DecodeHtmlToUtf8(ReadFile(entry.path())).utf8;
+        const Walks walks = WalkBothWays(utf8, presenter, 1, fixtures);
+        EXPECT_EQ(walks.streamed, walks.whole) << entry.path().filename();
+        EXPECT_FALSE(walks.whole.starts_with("error")) << entry.path().filename();
+    }
+    EXPECT_GE(documents, 10u);
+}
+
+TEST(StreamedWalkOfFiles, EveryHtml5libTreeConstructionDocument)
+{
+    const fs::path data = HTMLTOIP_HTML5LIB_TREE_TESTS;
+    if (!fs::is_directory(data))
+        GTEST_SKIP() << "html5lib's test data are not beside the repository";
+    const ElementPresenter presenter(nullptr);
+    std::size_t documents = 0;
+    for (const auto& entry : fs::directory_iterator(data))
+    {
+        if (entry.path().extension() != ".dat")
+            continue;
+        // Each case: "#data", its lines, then "#errors"...; fragments ("#document-fragment") are not documents.
+        std::istringstream in(ReadFile(entry.path()));
+        std::string line, html;
+        bool inData = false, fragment = false, pending = false;
+        const auto check = [&] {
+            if (fragment)
+                return;
+            ++documents;
+            for (std::size_t chunkBytes : {std::size_t{1}, std::size_t{24}})
+            {
+                const Walks walks = WalkBothWays(html, presenter, chunkBytes);
+                EXPECT_EQ(walks.streamed, walks.whole)
+                    << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
+            }
+        };
+        while (std::getline(in, line))
+        {
+            if (line == "#data")
+            {
+                if (pending)
+                    check();
+                pending = true;
+                html.clear();
+                inData = true;
+                fragment = false;
+            }
+            else if (line.starts_with("#"))
+            {
+                if (line == "#document-fragment")
+                    fragment = true;
+                if (inData && !html.empty() && html.back() == '\n')
+                    html.pop_back();
+                inData = false;
+            }
+            else if (inData)
+                html += line + "\n";
+        }
+        if (pending)
+            check();
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GE(documents, 1000u);
+}
