@@ -17,22 +17,23 @@ namespace HtmlToIp::detail
             return node;
         }
 
+        // Gives the node, its token and the token's attribute records back
+        // to their pools. The strings stay with the tree until it goes:
+        // MyHTML's cache of freed strings is a tree that degenerates into a
+        // list when many strings of one size are freed, so freeing them made
+        // a long document's parse quadratic.
         void FreeNode(myhtml_tree_node_t* node) noexcept
         {
             myhtml_tree_t* tree = node->tree;
             if (myhtml_token_node_t* token = node->token)
             {
-                // Strings first (as the parser's own free does), then the
-                // attribute records, which it would keep until the tree goes.
-                myhtml_token_attr_delete_all(tree->token, token);
                 for (myhtml_token_attr_t* attribute = token->attr_first; attribute != nullptr;)
                 {
                     myhtml_token_attr_t* next = attribute->next;
                     mcobject_async_free(tree->token->attr_obj, attribute);
                     attribute = next;
                 }
-                token->attr_first = token->attr_last = nullptr;
-                myhtml_token_delete(tree->token, token);
+                mcobject_async_free(tree->token->nodes_obj, token);
                 node->token = nullptr;
             }
             myhtml_tree_node_delete(node); // unlinks it and frees the node itself

@@ -19,7 +19,8 @@ namespace HtmlToIp::detail
     std::vector<myhtml_tree_node_t*> FinishedBodyChildren(myhtml_tree_t* tree);
 
     // Removes node and its subtree from the tree and gives their nodes,
-    // tokens, attributes and strings back to the parser's pools, where later
-    // nodes reuse them. Iterative. Only for nodes FinishedBodyChildren gave.
+    // tokens and attribute records back to the parser's pools, where later
+    // nodes reuse them (their strings stay until the tree goes). Iterative.
+    // Only for nodes FinishedBodyChildren gave.
     void DeleteFinishedSubtree(myhtml_tree_node_t* node) noexcept;
 }
