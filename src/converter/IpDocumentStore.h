@@ -43,6 +43,10 @@ namespace HtmlToIp::detail
         // open (at least one frame): a full pass over a document of S bytes
         // takes at most S / kCheckBytesPerOpen + 1 opens.
         static constexpr std::uint64_t kCheckBytesPerOpen = 64 * 1024;
+        // How many bytes of sections may have been written to the document
+        // since it was last flushed: every open verifies them all, so this
+        // bounds what an open reads. An append past it flushes the document.
+        static constexpr std::uint64_t kMaxUnflushedDocumentBytes = 1024 * 1024;
 
         // Locks and opens the document at ipPath, creating it (and its state
         // files) when missing. ErrorKind::Busy when another writer keeps it
@@ -89,7 +93,7 @@ namespace HtmlToIp::detail
         HeaderState state;
         std::uint16_t documentMajor = kFormatMajor;
         std::uint32_t lastSectionNumber = 0;
-        bool createdFiles = false;
+        bool directoryUnflushed = false; // it holds names created here that no flush of it has covered yet
         bool createdLog = false;
         bool reusedDocument = false; // an existing, valid document was opened
         bool stateIsForeign = false; // the state files belonged to a document that is gone
