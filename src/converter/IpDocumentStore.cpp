@@ -1153,7 +1153,12 @@ namespace HtmlToIp::detail
     {
         // The intent goes to the log first: should a crash come before the
         // document is replaced, the old document stays and the log learns so
-        // on the next open.
+        // on the next open. From the reset on, the log no longer gives back
+        // the sections before it, so the old document must hold them all on
+        // the device first.
+        if (state.ipFlushedTo < state.ipSize)
+            if (Result<void> flushed = ipFile->DataSync(); !flushed)
+                return InContext(std::move(flushed).error(), L"Could not write the IP file " + Describe(ipPath));
         LogEntry entry;
         entry.operation = LogOperation::Reset;
         entry.ipSizeBefore = state.ipSize;
