@@ -158,7 +158,9 @@ TEST(CrashSafety, AFaultWhileCreatingTheDocumentNeverLeavesAnUnreadableOne)
             return texts.empty() || texts == std::vector<std::wstring>{L"one"};
         };
         if (fs::exists(ip))
+        {
             EXPECT_TRUE(isAllowed(SectionTexts(ip)));
+        }
         EXPECT_TRUE(isAllowed(TextsAfterTheNextAppend(ip)));
         ExpectConsistent(ip);
     }
