@@ -239,6 +239,27 @@ TEST(CrashSafety, APowerLossAtAnyStepLeavesTheOldOrTheNewDocument)
     }
 }
 
+// The disk may write a later part of a file out before an earlier one: a
+// power loss can keep the last section written to the document while losing
+// one before it. The next writer must notice, even when the document is too
+// large for an open to read it whole.
+TEST(CrashSafety, APowerLossThatKeepsALaterWriteButNotAnEarlierOneLosesNothing)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    const std::wstring large(3 * IpDocumentStore::kCheckBytesPerOpen, L'x');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Append(ip, large));
+    FaultInjectingFileSystem files;
+    files.WatchForPowerLoss(dir.path());
+    ASSERT_TRUE(Append(ip, L"earlier", nullptr, files));
+    ASSERT_TRUE(Append(ip, L"later", nullptr, files));
+    files.PowerLoss({.keepNames = true, .keptChangesPerFile = 1, .lastChangesKept = true, .zerosWhereLost = true});
+
+    EXPECT_EQ(TextsAfterTheNextAppend(ip), (std::vector<std::wstring>{large, large, large, L"earlier", L"later"}));
+    ExpectConsistent(ip);
+}
+
 namespace
 {
     // Starts store_writer appending "<tag><i>" for i = 0, 1, ... up to count

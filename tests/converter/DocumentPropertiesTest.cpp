@@ -205,7 +205,10 @@ RC_GTEST_PROP(DocumentProperties, APowerLossNeverCostsAChangeThatReturned, ())
         const bool reset = *rc::gen::inRange(0, 6) == 0;
         const auto crashAt = *rc::gen::maybe(rc::gen::inRange(0, 16));
         const bool powerLoss = crashAt || *rc::gen::inRange(0, 3) == 0;
-        const std::wstring text = L"s" + std::to_wstring(serial++);
+        // Some sections large, so that the document outgrows what an open
+        // checks anyway.
+        const std::wstring text = L"s" + std::to_wstring(serial++) +
+                                  std::wstring(static_cast<std::size_t>(*rc::gen::element(0, 0, 30000)), L'x');
         std::vector<std::wstring> after = expected;
         if (reset)
             after.clear();
