@@ -172,6 +172,26 @@ namespace HtmlToIp::detail
         }
     }
 
+    namespace
+    {
+        // Whether intact frames run from offset from exactly to offset end.
+        Result<bool> FramesRunFromTo(const platform::OpenFile& file, std::uint64_t from, std::uint64_t end)
+        {
+            if (from < kFileHeaderSize || from > end)
+                return false;
+            while (from < end)
+            {
+                const Result<std::optional<Frame>> frame = ReadFrameAt(file, from, end);
+                if (!frame)
+                    return frame.error();
+                if (!*frame)
+                    return false;
+                from = (*frame)->end;
+            }
+            return true;
+        }
+    }
+
     // One intact frame of a scanned file.
     struct IpDocumentStore::Placed
     {
@@ -213,6 +233,25 @@ namespace HtmlToIp::detail
 
     namespace
     {
+        // Whether the bytes of file from offset from to offset end are all zero.
+        Result<bool> AllZeros(const platform::OpenFile& file, std::uint64_t from, std::uint64_t end)
+        {
+            std::string piece;
+            while (from < end)
+            {
+                piece.assign(static_cast<std::size_t>(std::min<std::uint64_t>(1 << 16, end - from)), '\0');
+                const Result<std::size_t> got = file.ReadAt(from, piece);
+                if (!got)
+                    return got.error();
+                if (*got == 0)
+                    break;
+                if (piece.find_first_not_of('\0') < *got)
+                    return false;
+                from += *got;
+            }
+            return true;
+        }
+
         // Visits every intact frame of file from its first one, skipping
         // damaged stretches; visit gets each frame with its payload, one at a
         // time, and returns false for a frame it rejects (treated as damaged).
@@ -250,7 +289,11 @@ namespace HtmlToIp::detail
             if (scan.validEnd < size)
             {
                 // Damaged frames between the last intact one and the tail count as tail.
-                const Result<bool> torn = IsIncompleteFrame(file, scan.validEnd, size);
+                // So are zeros to the end: the file's size reached the disk
+                // before its data (a power loss); they hold nothing to keep.
+                Result<bool> torn = IsIncompleteFrame(file, scan.validEnd, size);
+                if (torn && !*torn)
+                    torn = AllZeros(file, scan.validEnd, size);
                 if (!torn)
                     return torn.error();
                 scan.tornTail = *torn;
@@ -319,7 +362,7 @@ namespace HtmlToIp::detail
         if (!*fast)
             if (Result<void> recovered = store->Recover(warnings); !recovered)
                 return std::move(recovered).error();
-        if (store->createdFiles)
+        if (store->directoryUnflushed)
             if (Result<void> synced = files.SyncDirectory(ipPath.parent_path()); !synced)
                 return InContext(std::move(synced).error(),
                                  L"Could not flush the directory of " + store->Describe(ipPath));
@@ -353,7 +396,7 @@ namespace HtmlToIp::detail
             const Result<platform::FileIdentity> named = files.IdentityOf(logPath);
             if (held && named && *held == *named)
             {
-                createdFiles = createdFiles || createdLog;
+                directoryUnflushed = directoryUnflushed || createdLog;
                 return Success();
             }
             logFile.reset();
@@ -372,6 +415,7 @@ namespace HtmlToIp::detail
         if (Result<void> written = platform::WriteFileAtomically(files, ipPath, EncodeFileHeader(fileHeader));
             !written)
             return InContext(std::move(written).error(), L"Could not write the IP file " + Describe(ipPath));
+        directoryUnflushed = false; // the atomic write flushed it, with every name created before
         auto opened = files.Open(ipPath, platform::OpenMode::ReadWrite);
         if (!opened)
             return InContext(std::move(opened).error(), L"Could not open the IP file " + Describe(ipPath));
@@ -424,7 +468,12 @@ namespace HtmlToIp::detail
                          {}};
         std::optional<Guid> stateGuid;
         std::wstring stateName;
-        if (header)
+        // The log is flushed before the header state file is written, which
+        // is not flushed: after a power loss, a header of another document
+        // than the log's is an older one, and the log speaks.
+        const bool headerIsCurrent = header && (*logCheck != HeaderCheck::Valid ||
+                                                header->documentGuid == logHeader.documentGuid);
+        if (headerIsCurrent)
         {
             stateGuid = header->documentGuid;
             stateName = header->documentName;
@@ -488,7 +537,6 @@ namespace HtmlToIp::detail
         }
         // A new document keeps the identity that its own state files remember.
         guid = stateGuid && !stateIsForeign ? *stateGuid : NewGuid();
-        createdFiles = true;
         return CreateDocumentFile();
     }
 
@@ -535,6 +583,12 @@ namespace HtmlToIp::detail
             if (!last || !*last || (*last)->crc != header.logLastFrameCrc)
                 return false;
         }
+        // Frames written since the document was last flushed may have been
+        // lost or zeroed anywhere by a power loss, even where the last frame
+        // survived: all of them must check out.
+        const Result<bool> unflushedIntact = FramesRunFromTo(*ipFile, header.ipFlushedTo, *ipSize);
+        if (!unflushedIntact || !*unflushedIntact)
+            return false;
         const Result<std::optional<std::uint64_t>> ipCursor =
             CheckSlice(*ipFile, *ipSize, header.ipCheckedTo, kCheckBytesPerOpen);
         const Result<std::optional<std::uint64_t>> logCursor =
@@ -629,8 +683,10 @@ namespace HtmlToIp::detail
             gapInside = gapInside || (!present.contains(number) && number < documentLast);
         std::vector<Placed> sections;
         const bool upgrade = documentMajor != kFormatMajor;
+        bool documentFlushed = false; // by a repair below: all of it is on the device then
         if (document.Damaged() || gapInside || upgrade)
         {
+            documentFlushed = true;
             Result<std::vector<Placed>> rewritten =
                 RewriteDocument(document, log, document.Damaged() || gapInside, warnings);
             if (!rewritten)
@@ -644,6 +700,7 @@ namespace HtmlToIp::detail
             {
                 if (Result<void> cut = CutTail(*ipFile, end); !cut)
                     return InContext(std::move(cut).error(), L"Could not repair " + Describe(ipPath));
+                documentFlushed = true;
                 warnings.push_back(L"Warning: " + std::to_wstring(document.TailBytes()) +
                                    L" bytes of an incomplete write at the end of the IP file were discarded");
             }
@@ -676,6 +733,7 @@ namespace HtmlToIp::detail
             {
                 if (Result<void> synced = ipFile->Sync(); !synced)
                     return InContext(std::move(synced).error(), L"Could not write " + Describe(ipPath));
+                documentFlushed = true;
                 warnings.push_back(L"Warning: " + std::to_wstring(restored) +
                                    L" lost sections of the IP file were restored from the binary state file");
             }
@@ -689,6 +747,8 @@ namespace HtmlToIp::detail
         state.documentGuid = guid;
         state.documentName = FileNameOf(ipPath);
         state.ipSize = *finalSize;
+        // Frames read back intact may still lie only in the system's cache.
+        state.ipFlushedTo = documentFlushed ? *finalSize : kFileHeaderSize;
         state.sectionCount = static_cast<std::uint32_t>(sections.size());
         lastSectionNumber = 0;
         for (const Placed& s : sections)
@@ -983,6 +1043,7 @@ namespace HtmlToIp::detail
             written = PutInPlace(files, *out, temp, logPath);
         if (!written)
             return InContext(std::move(written).error(), L"Could not write the binary state file " + Describe(logPath));
+        directoryUnflushed = false; // PutInPlace flushed it
         logFile = std::move(out);
 #endif
         return Success();
@@ -996,7 +1057,7 @@ namespace HtmlToIp::detail
         const std::string frame = EncodeFrame(kLogFrameKind, EncodeLogEntry(entry));
         Result<void> written = logFile->WriteAt(state.logSize, frame);
         if (written)
-            written = logFile->Sync();
+            written = logFile->DataSync();
         if (!written)
         {
             (void)logFile->Truncate(state.logSize); // a partial frame would be cut on the next open anyway
@@ -1012,7 +1073,10 @@ namespace HtmlToIp::detail
     Result<void> IpDocumentStore::WriteHeaderState()
     {
         state.documentName = FileNameOf(ipPath);
-        if (Result<void> written = platform::WriteFileAtomically(files, headerPath, EncodeHeaderState(state));
+        // Not flushed: a header that a power loss takes back to an older one
+        // no longer matches the log's size, and a damaged one fails its
+        // checksum; either way the next writer recovers and writes it anew.
+        if (Result<void> written = platform::ReplaceFileUnflushed(files, headerPath, EncodeHeaderState(state));
             !written)
             return InContext(std::move(written).error(),
                              L"Could not write the header state file " + Describe(headerPath));
@@ -1021,39 +1085,67 @@ namespace HtmlToIp::detail
 
     Result<void> IpDocumentStore::AppendSection(Section& section, const std::wstring& source, StoreWarnings& warnings)
     {
-        section.number = lastSectionNumber + 1;
-        section.start.name = SectionName(section.number);
+        const std::uint32_t number = lastSectionNumber + 1;
+        section.number = number;
+        section.start.name = SectionName(number);
         section.end.name = section.start.name;
         std::string payload = EncodeSection(section);
         const std::string frame = EncodeFrame(kSectionFrameKind, payload);
-        Result<void> written = ipFile->WriteAt(state.ipSize, frame);
-        if (written)
-            written = ipFile->Sync();
-        if (!written)
-        {
-            // Leave no partial frame behind (the next open would cut it anyway).
-            (void)ipFile->Truncate(state.ipSize);
-            return InContext(std::move(written).error(), L"Could not write the IP file " + Describe(ipPath));
-        }
-        // Committed from here on: the state files follow the document.
+        const std::uint64_t ipSizeBefore = state.ipSize;
+        const HeaderState before = state;
+
+        // The commit point: the log entry, which carries the whole section,
+        // flushed. Should the document lose the frame below (a power loss
+        // before the system writes it out), the next writer puts it back
+        // from the log.
         LogEntry entry;
         entry.operation = LogOperation::Convert;
-        entry.sectionNumber = section.number;
-        entry.ipSizeBefore = state.ipSize;
-        entry.ipSizeAfter = state.ipSize + frame.size();
+        entry.sectionNumber = number;
+        entry.ipSizeBefore = ipSizeBefore;
+        entry.ipSizeAfter = ipSizeBefore + frame.size();
         entry.sectionFrameCrc = Crc32(std::string_view(frame).substr(0, frame.size() - 8));
         entry.source = source;
         entry.sectionPayload = std::move(payload);
-        state.ipSize = entry.ipSizeAfter;
-        state.ipLastFrameCrc = entry.sectionFrameCrc;
+        const std::uint32_t frameCrc = entry.sectionFrameCrc;
+        if (Result<void> logged = AppendLogEntry(std::move(entry)); !logged)
+            return logged;
+
+        Result<void> written = ipFile->WriteAt(ipSizeBefore, frame);
+        // The open verifies every frame written since the document was last
+        // flushed; flushing it now and then keeps that bounded.
+        const bool flush = ipSizeBefore + frame.size() - state.ipFlushedTo > kMaxUnflushedDocumentBytes;
+        if (written && flush)
+            written = ipFile->DataSync();
+        if (!written)
+        {
+            // Leave no partial frame behind, and take the commit back: an
+            // error must mean that the section is not in the document.
+            (void)ipFile->Truncate(ipSizeBefore);
+            Result<void> undone = logFile->Truncate(before.logSize);
+            if (undone)
+                undone = logFile->DataSync();
+            Error error = InContext(std::move(written).error(), L"Could not write the IP file " + Describe(ipPath));
+            if (undone)
+            {
+                state = before;
+                return error;
+            }
+            // The section stays committed in the log, and the next open
+            // writes it into the document.
+            lastSectionNumber = number;
+            warnings.push_back(L"Warning: the section is kept in the binary state file but could not be written to "
+                               L"the IP file yet; it is written there on the next conversion");
+            return Success();
+        }
+        state.ipSize = ipSizeBefore + frame.size();
+        state.ipLastFrameCrc = frameCrc;
+        if (flush)
+            state.ipFlushedTo = state.ipSize;
         ++state.sectionCount;
-        lastSectionNumber = section.number;
-        Result<void> followed = AppendLogEntry(std::move(entry));
-        if (followed)
-            followed = WriteHeaderState();
-        if (!followed)
-            warnings.push_back(L"Warning: the section was written, but the state files could not be "
-                               L"updated; they are repaired on the next conversion");
+        lastSectionNumber = number;
+        if (!WriteHeaderState())
+            warnings.push_back(L"Warning: the section was written, but the header state file could not be "
+                               L"updated; it is repaired on the next conversion");
         return Success();
     }
 
@@ -1061,7 +1153,12 @@ namespace HtmlToIp::detail
     {
         // The intent goes to the log first: should a crash come before the
         // document is replaced, the old document stays and the log learns so
-        // on the next open.
+        // on the next open. From the reset on, the log no longer gives back
+        // the sections before it, so the old document must hold them all on
+        // the device first.
+        if (state.ipFlushedTo < state.ipSize)
+            if (Result<void> flushed = ipFile->DataSync(); !flushed)
+                return InContext(std::move(flushed).error(), L"Could not write the IP file " + Describe(ipPath));
         LogEntry entry;
         entry.operation = LogOperation::Reset;
         entry.ipSizeBefore = state.ipSize;
@@ -1074,6 +1171,7 @@ namespace HtmlToIp::detail
         state.sectionCount = 0;
         state.ipLastFrameCrc = 0;
         state.ipCheckedTo = kFileHeaderSize;
+        state.ipFlushedTo = kFileHeaderSize; // the new document was written flushed
         lastSectionNumber = 0;
         // Nothing before the reset can be needed again: the log starts over
         // (a crash before this leaves the old log, whose last entry is the reset).

@@ -2,11 +2,27 @@
 // Changes an IP document and its two state files as one unit: under an
 // exclusive lock on the binary state file, makes sure the state files belong
 // to this document, brings all three into agreement (recovering from crashes
-// and damage), then appends a section or resets the document. The IP
-// document is the record of truth; a section is committed once its frame is
-// on disk. Each change is flushed in this order: the document, the log, then
-// the header state file (replaced atomically), so a crash at any instant
-// leaves the old or the new document.
+// and damage), then appends a section or resets the document.
+//
+// The binary state file (the log) is the commit point: a section is
+// committed once its log entry, which carries the whole section, is flushed.
+// The document frame and the header state file are written after it without
+// waiting for the disk; a crash or power loss may take either back, and the
+// next open puts back from the log what the document lost (the fast open
+// path trusts the header only when the log and every frame written to the
+// document since its last flush check out). So a crash at any instant leaves
+// the old or the new document once the next writer has opened it. The
+// flushes that remain, and why:
+// - the log entry of an append (fdatasync): the commit point;
+// - the document, once more than kMaxUnflushedDocumentBytes were written to
+//   it unflushed: bounds what every open must verify;
+// - the document before a reset is logged: from the reset on the log no
+//   longer gives back the sections before it;
+// - a new or replaced document and a rebuilt log (temporary file flushed,
+//   renamed, directory flushed): nothing could rebuild them, and a new
+//   file's name must be on the disk before the commit relies on it;
+// - copies kept aside and the repairs of recovery: rare, and they replace
+//   what the log would otherwise have to give back again.
 //
 // Every file operation goes through the FileSystem the store is given.
 // Failures are Errors whose messages name files by their paths; warnings
@@ -43,6 +59,10 @@ namespace HtmlToIp::detail
         // open (at least one frame): a full pass over a document of S bytes
         // takes at most S / kCheckBytesPerOpen + 1 opens.
         static constexpr std::uint64_t kCheckBytesPerOpen = 64 * 1024;
+        // How many bytes of sections may have been written to the document
+        // since it was last flushed: every open verifies them all, so this
+        // bounds what an open reads. An append past it flushes the document.
+        static constexpr std::uint64_t kMaxUnflushedDocumentBytes = 1024 * 1024;
 
         // Locks and opens the document at ipPath, creating it (and its state
         // files) when missing. ErrorKind::Busy when another writer keeps it
@@ -89,7 +109,7 @@ namespace HtmlToIp::detail
         HeaderState state;
         std::uint16_t documentMajor = kFormatMajor;
         std::uint32_t lastSectionNumber = 0;
-        bool createdFiles = false;
+        bool directoryUnflushed = false; // it holds names created here that no flush of it has covered yet
         bool createdLog = false;
         bool reusedDocument = false; // an existing, valid document was opened
         bool stateIsForeign = false; // the state files belonged to a document that is gone

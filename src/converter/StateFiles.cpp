@@ -75,6 +75,7 @@ namespace HtmlToIp::detail
         line(L"DocumentName", PercentEncode(s.documentName));
         line(L"IpCheckedTo", std::to_wstring(s.ipCheckedTo));
         line(L"LogCheckedTo", std::to_wstring(s.logCheckedTo));
+        line(L"IpFlushedTo", std::to_wstring(s.ipFlushedTo));
         std::string bytes = "\xFF\xFE" + ToUtf16Le(text);
         const std::uint32_t crc = Crc32(bytes);
         bytes += ToUtf16Le(std::wstring(kChecksumKey) + Hex32(crc) + L"\r\n");
@@ -145,6 +146,9 @@ namespace HtmlToIp::detail
             !ParseNumber(get(L"IpLastFrameCrc"), s.ipLastFrameCrc, 16) || !ParseNumber(get(L"LogSize"), s.logSize) ||
             !ParseNumber(get(L"LogEntryCount"), s.logEntryCount) ||
             !ParseNumber(get(L"LogLastFrameCrc"), s.logLastFrameCrc, 16))
+            return std::nullopt;
+        s.ipFlushedTo = s.ipSize;
+        if (values.contains(L"IpFlushedTo") && !ParseNumber(get(L"IpFlushedTo"), s.ipFlushedTo))
             return std::nullopt;
         s.documentGuid = *guid;
         return s;

@@ -44,6 +44,12 @@ namespace HtmlToIp::detail
         // the next frame it verifies (the first frame when unknown).
         std::uint64_t ipCheckedTo = kFileHeaderSize;
         std::uint64_t logCheckedTo = kFileHeaderSize;
+        // How much of the document is known to be on the device: the frames
+        // after this offset were written without a flush since, so a power
+        // loss may have lost or zeroed any of them. A header without the
+        // line comes from a writer that flushed the document on every
+        // append: all of it (ipSize).
+        std::uint64_t ipFlushedTo = kFileHeaderSize;
     };
 
     // The UTF-16LE bytes of the header state file (with a byte-order mark).

@@ -61,30 +61,48 @@ namespace HtmlToIp::detail::platform
         return temp;
     }
 
+    namespace
+    {
+        // Writes bytes to the temporary sibling of path (flushed when flush
+        // is set) and renames it over path.
+        Result<void> WriteTempAndReplace(FileSystem& files, const std::filesystem::path& path, std::string_view bytes,
+                                         bool flush)
+        {
+            const std::filesystem::path temp = AtomicTempPathFor(path);
+            (void)files.Remove(temp); // a leftover of an earlier crash; CreateExclusive reports one that stays
+            {
+                auto file = files.Open(temp, OpenMode::CreateExclusive);
+                if (!file)
+                    return std::move(file).error();
+                Result<void> written = (*file)->WriteAt(0, bytes);
+                if (written && flush)
+                    written = (*file)->Sync();
+                if (!written)
+                {
+                    file->reset();
+                    (void)files.Remove(temp); // the write's failure is the one to report
+                    return written;
+                }
+            }
+            if (Result<void> replaced = files.Replace(temp, path); !replaced)
+            {
+                (void)files.Remove(temp);
+                return replaced;
+            }
+            return Success();
+        }
+    }
+
     Result<void> WriteFileAtomically(FileSystem& files, const std::filesystem::path& path, std::string_view bytes)
     {
-        const std::filesystem::path temp = AtomicTempPathFor(path);
-        (void)files.Remove(temp); // a leftover of an earlier crash; CreateExclusive reports one that stays
-        {
-            auto file = files.Open(temp, OpenMode::CreateExclusive);
-            if (!file)
-                return std::move(file).error();
-            Result<void> written = (*file)->WriteAt(0, bytes);
-            if (written)
-                written = (*file)->Sync();
-            if (!written)
-            {
-                file->reset();
-                (void)files.Remove(temp); // the write's failure is the one to report
-                return written;
-            }
-        }
-        if (Result<void> replaced = files.Replace(temp, path); !replaced)
-        {
-            (void)files.Remove(temp);
+        if (Result<void> replaced = WriteTempAndReplace(files, path, bytes, true); !replaced)
             return replaced;
-        }
         return files.SyncDirectory(path.parent_path());
+    }
+
+    Result<void> ReplaceFileUnflushed(FileSystem& files, const std::filesystem::path& path, std::string_view bytes)
+    {
+        return WriteTempAndReplace(files, path, bytes, false);
     }
 
     Error NotARegularFile()

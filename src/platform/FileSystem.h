@@ -54,6 +54,9 @@ namespace HtmlToIp::detail::platform
         virtual Result<void> Truncate(std::uint64_t size) = 0;
         // Flushes data and metadata to the device.
         virtual Result<void> Sync() = 0;
+        // Flushes data, and only the metadata needed to read it back (the
+        // size), to the device: cheaper than Sync where times need not be kept.
+        virtual Result<void> DataSync() = 0;
         // Exclusive advisory lock on the whole file, held until the file is
         // closed. Polls until timeout; ErrorKind::Busy when another holder keeps it.
         virtual Result<void> LockExclusive(std::chrono::milliseconds timeout) = 0;
@@ -90,6 +93,13 @@ namespace HtmlToIp::detail::platform
     // complete new one: a temporary sibling is written, flushed and renamed
     // over path, then the directory is flushed.
     Result<void> WriteFileAtomically(FileSystem& files, const std::filesystem::path& path, std::string_view bytes);
+
+    // Writes a temporary sibling and renames it over path without flushing
+    // either: other processes see the old file or the complete new one, but
+    // after a power loss path may hold the old file, the new one, or an empty
+    // or partial one. Only for files that are checked when read and rebuilt
+    // when they do not check out.
+    Result<void> ReplaceFileUnflushed(FileSystem& files, const std::filesystem::path& path, std::string_view bytes);
 
     // The temporary sibling WriteFileAtomically uses for path; a crash may
     // leave it behind, and the next writer removes it.

@@ -91,6 +91,13 @@ namespace HtmlToIp::detail::platform
                 return Success();
             }
 
+            Result<void> DataSync() override
+            {
+                if (::fdatasync(fd) != 0)
+                    return LastError();
+                return Success();
+            }
+
             Result<void> LockExclusive(std::chrono::milliseconds timeout) override
             {
                 return PollForLock(timeout, [this]() -> Result<bool> {

@@ -83,6 +83,9 @@ namespace HtmlToIp::detail::platform
                 return Success();
             }
 
+            // Windows has no cheaper flush of the data alone.
+            Result<void> DataSync() override { return Sync(); }
+
             Result<void> LockExclusive(std::chrono::milliseconds timeout) override
             {
                 return PollForLock(timeout, [this]() -> Result<bool> {

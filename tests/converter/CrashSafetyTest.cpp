@@ -1,7 +1,9 @@
-// A crash at any instant leaves the old or the new document, and concurrent
-// writers never corrupt it. Crashes are modelled two ways: a file system that
-// stops a change at each file operation in turn (also half way through a
-// write), and writer processes (store_writer) killed mid-stream.
+// A crash at any instant leaves the old or the new document once the next
+// writer has opened it, and concurrent writers never corrupt it. Crashes are
+// modelled three ways: a file system that stops a change at each file
+// operation in turn (also half way through a write), the same followed by a
+// power loss that takes back whatever was not flushed, and writer processes
+// (store_writer) killed mid-stream.
 #include "FaultInjectingFileSystem.h"
 #include "Platform.h"
 #include "StoreTestSupport.h"
@@ -16,6 +18,7 @@
 using namespace store_test;
 using fault_injection::FaultAction;
 using fault_injection::FaultInjectingFileSystem;
+using fault_injection::Loss;
 using fault_injection::SimulatedCrash;
 namespace fs = std::filesystem;
 
@@ -23,10 +26,9 @@ namespace
 {
     using StoreOperation = std::function<void(platform::FileSystem&)>;
 
-    // Runs operation under a fault at step index; true when the fault fired.
-    bool RunWithFault(int index, FaultAction action, const StoreOperation& operation)
+    // Runs operation on files under a fault at step index; true when the fault fired.
+    bool RunWithFault(FaultInjectingFileSystem& files, int index, FaultAction action, const StoreOperation& operation)
     {
-        FaultInjectingFileSystem files;
         files.FailAt(index, action);
         try
         {
@@ -37,6 +39,27 @@ namespace
             return true;
         }
         return false;
+    }
+
+    bool RunWithFault(int index, FaultAction action, const StoreOperation& operation)
+    {
+        FaultInjectingFileSystem files;
+        return RunWithFault(files, index, action, operation);
+    }
+
+    // The section texts after the next writer has appended "next" (checked
+    // to be last), without it.
+    std::vector<std::wstring> TextsAfterTheNextAppend(const fs::path& ip)
+    {
+        EXPECT_TRUE(Append(ip, L"next"));
+        auto texts = SectionTexts(ip);
+        EXPECT_FALSE(texts.empty());
+        if (!texts.empty())
+        {
+            EXPECT_EQ(texts.back(), L"next");
+            texts.pop_back();
+        }
+        return texts;
     }
 
     int CountSteps(const StoreOperation& operation)
@@ -92,14 +115,15 @@ TEST(CrashSafety, AFaultAtEveryStepLeavesTheOldOrTheNewDocument)
                 ASSERT_TRUE(Append(ip, L"two"));
                 EXPECT_TRUE(RunWithFault(step, action, [&](platform::FileSystem& files) { op.run(ip, files); }));
 
-                const auto after = SectionTexts(ip);
-                EXPECT_NE(std::find(op.allowedOutcomes.begin(), op.allowedOutcomes.end(), after),
-                          op.allowedOutcomes.end());
-                // The next writer repairs whatever the crash left and carries on.
-                ASSERT_TRUE(Append(ip, L"next"));
-                auto expected = after;
-                expected.push_back(L"next");
-                EXPECT_EQ(SectionTexts(ip), expected);
+                // A reader that comes before the next writer sees the old or
+                // the new document; the next writer repairs whatever the
+                // crash left, settles on one of the two and carries on.
+                const auto isAllowed = [&](const std::vector<std::wstring>& texts) {
+                    return std::find(op.allowedOutcomes.begin(), op.allowedOutcomes.end(), texts) !=
+                           op.allowedOutcomes.end();
+                };
+                EXPECT_TRUE(isAllowed(SectionTexts(ip)));
+                EXPECT_TRUE(isAllowed(TextsAfterTheNextAppend(ip)));
                 ExpectConsistent(ip);
                 std::set<std::string> names = dir.FileNames();
 #ifdef _WIN32
@@ -130,15 +154,110 @@ TEST(CrashSafety, AFaultWhileCreatingTheDocumentNeverLeavesAnUnreadableOne)
         const fs::path ip = dir / "doc.ip";
         RunWithFault(step, FaultAction::TornWrite,
                      [&](platform::FileSystem& files) { Append(ip, L"one", nullptr, files); });
-        std::vector<std::wstring> after;
+        const auto isAllowed = [](const std::vector<std::wstring>& texts) {
+            return texts.empty() || texts == std::vector<std::wstring>{L"one"};
+        };
         if (fs::exists(ip))
-            after = SectionTexts(ip);
-        EXPECT_TRUE(after.empty() || after == std::vector<std::wstring>{L"one"});
-        ASSERT_TRUE(Append(ip, L"next"));
-        after.push_back(L"next");
-        EXPECT_EQ(SectionTexts(ip), after);
+        {
+            EXPECT_TRUE(isAllowed(SectionTexts(ip)));
+        }
+        EXPECT_TRUE(isAllowed(TextsAfterTheNextAppend(ip)));
         ExpectConsistent(ip);
     }
+}
+
+// A power loss at any step of an append, a reset or the creation of a
+// document (or just after it returned) takes back every change that was not
+// flushed, in any of the ways a disk may: the next writer still finds the
+// old or the new document, and the new one whenever the operation returned.
+TEST(CrashSafety, APowerLossAtAnyStepLeavesTheOldOrTheNewDocument)
+{
+    const std::vector<std::wstring> before{L"one", L"two"};
+    const auto prepareTwo = [](const fs::path& ip) {
+        ASSERT_TRUE(Append(ip, L"one"));
+        ASSERT_TRUE(Append(ip, L"two"));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        std::function<void(const fs::path&, platform::FileSystem&)> run;
+        std::vector<std::vector<std::wstring>> allowedOutcomes; // the last one is the operation's result
+    } operations[] = {
+        {"append", prepareTwo,
+         [](const fs::path& ip, platform::FileSystem& files) { ASSERT_TRUE(Append(ip, L"three", nullptr, files)); },
+         {before, {L"one", L"two", L"three"}}},
+        {"reset", prepareTwo, [](const fs::path& ip, platform::FileSystem& files) { ResetDocument(ip, files); },
+         {before, {}}},
+        {"create", [](const fs::path&) {},
+         [](const fs::path& ip, platform::FileSystem& files) { ASSERT_TRUE(Append(ip, L"one", nullptr, files)); },
+         {{}, {L"one"}}},
+    };
+    const Loss losses[] = {
+        {.keepNames = false, .keptChangesPerFile = 0, .zerosWhereLost = false},
+        {.keepNames = false, .keptChangesPerFile = 0, .zerosWhereLost = true},
+        {.keepNames = true, .keptChangesPerFile = 0, .zerosWhereLost = false},
+        {.keepNames = true, .keptChangesPerFile = 0, .zerosWhereLost = true},
+        {.keepNames = true, .keptChangesPerFile = 1, .zerosWhereLost = true},
+        {.keepNames = false, .keptChangesPerFile = 2, .zerosWhereLost = false},
+    };
+    for (const auto& op : operations)
+    {
+        int steps = 0;
+        {
+            TempDirectory dir;
+            op.prepare(dir / "doc.ip");
+            steps = CountSteps([&](platform::FileSystem& files) { op.run(dir / "doc.ip", files); });
+        }
+        for (int step = 0; step <= steps; ++step)
+            for (std::size_t l = 0; l < std::size(losses); ++l)
+            {
+                SCOPED_TRACE(std::string(op.name) + " step " + std::to_string(step) + " loss " + std::to_string(l));
+                TempDirectory dir;
+                const fs::path ip = dir / "doc.ip";
+                op.prepare(ip);
+                FaultInjectingFileSystem files;
+                files.WatchForPowerLoss(dir.path());
+                const bool crashed =
+                    RunWithFault(files, step, FaultAction::Crash, [&](platform::FileSystem& f) { op.run(ip, f); });
+                EXPECT_EQ(crashed, step < steps);
+                files.PowerLoss(losses[l]);
+
+                const auto texts = TextsAfterTheNextAppend(ip);
+                if (crashed)
+                {
+                    EXPECT_NE(std::find(op.allowedOutcomes.begin(), op.allowedOutcomes.end(), texts),
+                              op.allowedOutcomes.end());
+                }
+                else
+                {
+                    EXPECT_EQ(texts, op.allowedOutcomes.back());
+                }
+                ExpectConsistent(ip);
+                EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
+            }
+    }
+}
+
+// The disk may write a later part of a file out before an earlier one: a
+// power loss can keep the last section written to the document while losing
+// one before it. The next writer must notice, even when the document is too
+// large for an open to read it whole.
+TEST(CrashSafety, APowerLossThatKeepsALaterWriteButNotAnEarlierOneLosesNothing)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    const std::wstring large(3 * IpDocumentStore::kCheckBytesPerOpen, L'x');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Append(ip, large));
+    FaultInjectingFileSystem files;
+    files.WatchForPowerLoss(dir.path());
+    ASSERT_TRUE(Append(ip, L"earlier", nullptr, files));
+    ASSERT_TRUE(Append(ip, L"later", nullptr, files));
+    files.PowerLoss({.keepNames = true, .keptChangesPerFile = 1, .lastChangesKept = true, .zerosWhereLost = true});
+
+    EXPECT_EQ(TextsAfterTheNextAppend(ip), (std::vector<std::wstring>{large, large, large, L"earlier", L"later"}));
+    ExpectConsistent(ip);
 }
 
 namespace

@@ -1,8 +1,9 @@
 // Properties over generated cases: documents never mix, a single damaged
-// frame never costs an intact section, and results never confuse success,
-// warning and failure.
+// frame never costs an intact section, power losses never cost a change that
+// returned, and results never confuse success, warning and failure.
 #include <HtmlToIp/HtmlToIpConverter.h>
 
+#include "FaultInjectingFileSystem.h"
 #include "StoreTestSupport.h"
 #include "TempDirectory.h"
 
@@ -177,5 +178,92 @@ RC_GTEST_PROP(DocumentProperties, SuccessWarningAndFailureAreNeverConfused, ())
     else
     {
         RC_ASSERT(IsError(result));
+    }
+}
+
+// Appends and resets in any order, with power losses between them or in the
+// middle of one (at any step), each taking back what was not flushed in one
+// of the ways a disk may (lost renames, lost or partly kept writes, later
+// writes kept while earlier ones are lost, zeros where data was lost): the
+// next writer always finds what every operation that returned left, plus all
+// or nothing of the one that was interrupted.
+RC_GTEST_PROP(DocumentProperties, APowerLossNeverCostsAChangeThatReturned, ())
+{
+    using fault_injection::FaultAction;
+    using fault_injection::FaultInjectingFileSystem;
+    using fault_injection::Loss;
+    using fault_injection::SimulatedCrash;
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    FaultInjectingFileSystem files;
+    files.WatchForPowerLoss(dir.path());
+    std::vector<std::wstring> expected;
+    int serial = 0;
+    const int operations = *rc::gen::inRange(1, 14);
+    for (int i = 0; i < operations; ++i)
+    {
+        const bool reset = *rc::gen::inRange(0, 6) == 0;
+        const auto crashAt = *rc::gen::maybe(rc::gen::inRange(0, 16));
+        const bool powerLoss = crashAt || *rc::gen::inRange(0, 3) == 0;
+        // Some sections large, so that the document outgrows what an open
+        // checks anyway.
+        const std::wstring text = L"s" + std::to_wstring(serial++) +
+                                  std::wstring(static_cast<std::size_t>(*rc::gen::element(0, 0, 30000)), L'x');
+        std::vector<std::wstring> after = expected;
+        if (reset)
+            after.clear();
+        else
+            after.push_back(text);
+
+        files.FailAt(crashAt ? files.StepsSeen() + *crashAt : -1, FaultAction::Crash);
+        bool crashed = false;
+        try
+        {
+            StoreWarnings warnings;
+            auto store = IpDocumentStore::Open(files, ip, warnings);
+            RC_ASSERT(static_cast<bool>(store));
+            Section section = TextSection(text);
+            RC_ASSERT(static_cast<bool>(reset ? (*store)->ResetToEmpty()
+                                              : (*store)->AppendSection(section, L"test.html", warnings)));
+        }
+        catch (const SimulatedCrash&)
+        {
+            crashed = true;
+        }
+        files.FailAt(-1, FaultAction::Crash);
+        if (!crashed)
+            expected = after;
+        if (!powerLoss)
+        {
+            RC_ASSERT(TextsOf(ip) == expected);
+            continue;
+        }
+        Loss loss;
+        loss.keepNames = *rc::gen::arbitrary<bool>();
+        loss.keptChangesPerFile = *rc::gen::inRange<std::size_t>(0, 4);
+        loss.lastChangesKept = *rc::gen::arbitrary<bool>();
+        loss.zerosWhereLost = *rc::gen::arbitrary<bool>();
+        files.PowerLoss(loss);
+
+        const std::wstring probe = L"probe" + std::to_wstring(serial++);
+        RC_ASSERT(Append(ip, probe, nullptr, files));
+        std::vector<std::wstring> texts = TextsOf(ip);
+        RC_ASSERT(!texts.empty());
+        RC_ASSERT(texts.back() == probe);
+        texts.pop_back();
+        if (!(texts == expected || (crashed && texts == after)))
+        {
+            const auto joined = [](const std::vector<std::wstring>& list) {
+                std::string out;
+                for (const auto& t : list)
+                    out += " " + ToUtf8(t);
+                return out;
+            };
+            RC_FAIL("after operation " + std::to_string(i) + (crashed ? " (interrupted)" : " (returned)") +
+                    ": found" + joined(texts) + ", expected" + joined(expected) +
+                    (crashed ? " or" + joined(after) : std::string()));
+        }
+        texts.push_back(probe);
+        expected = texts;
     }
 }
