@@ -2,6 +2,13 @@
 /// @file
 /// Converts HTML files into IP documents with their two state files
 /// (format in docs/ip-format.md). No operation throws.
+///
+/// Convert does the whole conversion of one file. To convert many files on
+/// several threads, split it: Prepare reads and walks an HTML file into a
+/// PreparedSection (the expensive part, safe on several threads at once),
+/// and Append writes prepared sections into the document one at a time, in
+/// the order the caller chooses. Prepare followed by Append gives exactly
+/// the result text and the document bytes that Convert gives.
 
 #include <HtmlToIp/Export.h>
 #include <HtmlToIp/Types.h>
@@ -12,6 +19,41 @@
 
 namespace HtmlToIp
 {
+    class HtmlToIpConverter;
+
+    /// An HTML file read and walked into a section, ready to be appended to
+    /// an IP document by HtmlToIpConverter::Append; or the failure that
+    /// stopped it, which Append reports. Made by HtmlToIpConverter::Prepare.
+    /// Movable, not copyable; holds no file open.
+    class HTMLTOIP_API PreparedSection
+    {
+    public:
+        /// An empty object: appending it is an error.
+        PreparedSection() noexcept;
+        /// Releases the section.
+        ~PreparedSection();
+        PreparedSection(const PreparedSection&) = delete;
+        PreparedSection& operator=(const PreparedSection&) = delete;
+        /// Takes other's section over; other is left empty.
+        PreparedSection(PreparedSection&& other) noexcept;
+        /// Takes other's section over; other is left empty.
+        PreparedSection& operator=(PreparedSection&& other) noexcept;
+
+        /// True when the HTML file was read into a section; false when
+        /// preparing it failed (Append returns the error) or the object is empty.
+        explicit operator bool() const noexcept;
+
+        /// The HTML file it was prepared from; empty for an empty object.
+        [[nodiscard]] const std::wstring& HtmlPath() const noexcept;
+
+    private:
+        friend class HtmlToIpConverter;
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+        // Set when even the record of a failure could not be allocated.
+        bool outOfMemory = false;
+    };
+
     /// Converts HTML files into sections of IP documents. Movable, not copyable.
     class HTMLTOIP_API HtmlToIpConverter
     {
@@ -36,6 +78,22 @@ namespace HtmlToIp
         /// document. Returns "" on success, a text without "Error" for a
         /// warning, and a text containing "Error" for a failure.
         [[nodiscard]] std::wstring Convert(const std::wstring& htmlPath, const std::wstring& ipPath);
+
+        /// Reads the HTML file and walks it into a section, without touching
+        /// any IP document: the part of Convert that takes the time. Several
+        /// threads may prepare at once with one converter, as long as none
+        /// changes it meanwhile (SetUnitMappings, SetPictureFolder,
+        /// assignment). A failure is kept in the result for Append to report.
+        [[nodiscard]] PreparedSection Prepare(const std::wstring& htmlPath) const;
+
+        /// Appends a prepared section as one new section of the IP document
+        /// and returns what Convert would have returned for its HTML file:
+        /// "" on success, a text without "Error" for warnings (those found
+        /// while preparing first), a text containing "Error" for a failure,
+        /// including one kept from Prepare. The section is used up: it is
+        /// empty afterwards, whatever the outcome. Appends to one document
+        /// from several threads or processes wait for each other.
+        [[nodiscard]] std::wstring Append(PreparedSection&& section, const std::wstring& ipPath) const;
 
         /// Writes the document with no sections, keeping its header state
         /// file. Returns what Convert returns.

@@ -154,6 +154,32 @@ namespace HtmlToIp
     HtmlToIpConverter::HtmlToIpConverter(HtmlToIpConverter&&) noexcept = default;
     HtmlToIpConverter& HtmlToIpConverter::operator=(HtmlToIpConverter&&) noexcept = default;
 
+    struct PreparedSection::Impl
+    {
+        std::wstring htmlPath;
+        Section section;
+        // Found while reading; the store's own follow them.
+        StoreWarnings warnings;
+        // The public text of the failure that stopped preparing, if one did.
+        std::optional<std::wstring> failure;
+        // A failure of the converter or of the input path's form comes before
+        // any check of the output path; every other failure after it.
+        bool failedBeforeOutputCheck = false;
+    };
+
+    PreparedSection::PreparedSection() noexcept = default;
+    PreparedSection::~PreparedSection() = default;
+    PreparedSection::PreparedSection(PreparedSection&&) noexcept = default;
+    PreparedSection& PreparedSection::operator=(PreparedSection&&) noexcept = default;
+
+    PreparedSection::operator bool() const noexcept { return impl && !impl->failure; }
+
+    const std::wstring& PreparedSection::HtmlPath() const noexcept
+    {
+        static const std::wstring none;
+        return impl ? impl->htmlPath : none;
+    }
+
     namespace
     {
         struct ConversionSettings
@@ -163,69 +189,128 @@ namespace HtmlToIp
             const fs::path& pictureFolder;
         };
 
-        Result<void> ConvertFile(const ConversionSettings& settings, const std::wstring& htmlPath,
-                                 const std::wstring& ipPath, StoreWarnings& warnings)
+        Result<void> CheckInputPath(const std::wstring& htmlPath)
         {
             if (htmlPath.empty())
                 return InvalidArgument(L"Empty input path");
             if (!IsValidPath(htmlPath))
                 return InvalidArgument(L"Invalid input path: " + htmlPath);
-            const Result<fs::path> output = CheckOutputPath(ipPath);
-            if (!output)
-                return output.error();
+            return Success();
+        }
 
+        // Reads the HTML file and walks it into section's records.
+        Result<void> ReadSection(const ConversionSettings& settings, const std::wstring& htmlPath, Section& section,
+                                 StoreWarnings& warnings)
+        {
             platform::FileSystem& files = platform::SystemFileSystem();
             const fs::path input = platform::PathFromWide(htmlPath);
             Result<std::string> bytes = platform::ReadWholeFile(files, input, kMaxHtmlFileBytes);
             if (!bytes)
                 return InContext(std::move(bytes).error(), L"Could not open " + htmlPath);
 
-            Section section;
-            {
-                HtmlParseReport parseReport;
-                DecodedHtml decoded = DecodeHtmlToUtf8(std::move(*bytes));
-                if (!decoded.warning.empty())
-                    warnings.push_back(std::move(decoded.warning));
-                WalkReport walkReport;
-                WalkContext context;
-                context.presenter = &settings.presenter;
-                context.unitMappings = &settings.unitMappings;
-                context.files = &files;
-                context.baseDirectory = input.parent_path();
-                context.allowedFolder = settings.pictureFolder.empty() ? context.baseDirectory : settings.pictureFolder;
-                context.report = &walkReport;
-                // Parsed and walked in pieces: the whole tree is never held at once.
-                Result<std::vector<ContentRecord>> records = WalkHtmlUtf8(decoded.utf8, context, &parseReport);
-                if (!records)
-                    return records.error().kind == ErrorKind::OutOfMemory
-                               ? std::move(records).error()
-                               : Error{records.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
-                if (parseReport.flattenedElements > 0)
-                    warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
-                section.records = std::move(*records);
-                AddWalkWarnings(walkReport, warnings);
-            }
+            HtmlParseReport parseReport;
+            DecodedHtml decoded = DecodeHtmlToUtf8(std::move(*bytes));
+            if (!decoded.warning.empty())
+                warnings.push_back(std::move(decoded.warning));
+            WalkReport walkReport;
+            WalkContext context;
+            context.presenter = &settings.presenter;
+            context.unitMappings = &settings.unitMappings;
+            context.files = &files;
+            context.baseDirectory = input.parent_path();
+            context.allowedFolder = settings.pictureFolder.empty() ? context.baseDirectory : settings.pictureFolder;
+            context.report = &walkReport;
+            // Parsed and walked in pieces: the whole tree is never held at once.
+            Result<std::vector<ContentRecord>> records = WalkHtmlUtf8(decoded.utf8, context, &parseReport);
+            if (!records)
+                return records.error().kind == ErrorKind::OutOfMemory
+                           ? std::move(records).error()
+                           : Error{records.error().kind, L"Could not parse the HTML of " + htmlPath, {}};
+            if (parseReport.flattenedElements > 0)
+                warnings.push_back(DepthCapWarning(parseReport.flattenedElements));
+            section.records = std::move(*records);
+            AddWalkWarnings(walkReport, warnings);
+            return Success();
+        }
 
-            auto store = IpDocumentStore::Open(files, *output, warnings);
-            if (!store)
-                return std::move(store).error();
-            return (*store)->AppendSection(section, htmlPath, warnings);
+        // The public text of a failed conversion of htmlPath.
+        std::wstring ConversionFailureText(const Error& error, const std::wstring& htmlPath)
+        {
+            return error.kind == ErrorKind::OutOfMemory ? FailureText(error, L"converting", htmlPath) : ErrorText(error);
         }
     }
 
     std::wstring HtmlToIpConverter::Convert(const std::wstring& htmlPath, const std::wstring& ipPath)
     {
+        return Append(Prepare(htmlPath), ipPath);
+    }
+
+    PreparedSection HtmlToIpConverter::Prepare(const std::wstring& htmlPath) const
+    {
+        PreparedSection prepared;
+        PublicCall(
+            [&] {
+                prepared.impl = std::make_unique<PreparedSection::Impl>();
+                PreparedSection::Impl& made = *prepared.impl;
+                made.htmlPath = htmlPath;
+                Result<void> checked =
+                    impl ? CheckInputPath(htmlPath)
+                         : InvalidArgument(L"The converter has no state (it was moved from, or could not be initialised)");
+                if (!checked)
+                {
+                    made.failure = ErrorText(checked.error());
+                    made.failedBeforeOutputCheck = true;
+                    return;
+                }
+                const Result<void> read = ReadSection({*impl->presenter, impl->unitMappings, impl->pictureFolder},
+                                                      htmlPath, made.section, made.warnings);
+                if (!read)
+                {
+                    made.section = Section();
+                    made.failure = ConversionFailureText(read.error(), htmlPath);
+                }
+            },
+            [&](const Error& error) {
+                if (!prepared.impl)
+                {
+                    prepared.outOfMemory = true;
+                    return;
+                }
+                std::vector<ContentRecord>().swap(prepared.impl->section.records);
+                prepared.impl->failure = FailureText(error, L"converting", htmlPath);
+            });
+        return prepared;
+    }
+
+    std::wstring HtmlToIpConverter::Append(PreparedSection&& section, const std::wstring& ipPath) const
+    {
+        // Used up whatever the outcome.
+        PreparedSection taken = std::move(section);
         return PublicCall(
             [&] {
-                if (!impl)
-                    return std::wstring(L"Error: The converter has no state (it was moved from, or could not be initialised)");
-                StoreWarnings warnings;
-                const Result<void> converted = ConvertFile({*impl->presenter, impl->unitMappings, impl->pictureFolder}, htmlPath, ipPath, warnings);
-                if (!converted && converted.error().kind == ErrorKind::OutOfMemory)
-                    return FailureText(converted.error(), L"converting", htmlPath);
-                return PublicText(converted, warnings);
+                if (!taken.impl)
+                    return std::wstring(taken.outOfMemory ? L"Error: Out of memory"
+                                                          : L"Error: Nothing to append: the prepared section is "
+                                                            L"empty (appended already, or moved from)");
+                PreparedSection::Impl& prepared = *taken.impl;
+                if (prepared.failure && prepared.failedBeforeOutputCheck)
+                    return std::move(*prepared.failure);
+                const Result<fs::path> output = CheckOutputPath(ipPath);
+                if (!output)
+                    return ErrorText(output.error());
+                if (prepared.failure)
+                    return std::move(*prepared.failure);
+
+                StoreWarnings& warnings = prepared.warnings;
+                auto store = IpDocumentStore::Open(platform::SystemFileSystem(), *output, warnings);
+                const Result<void> appended =
+                    store ? (*store)->AppendSection(prepared.section, prepared.htmlPath, warnings)
+                          : Result<void>(std::move(store).error());
+                if (!appended)
+                    return ConversionFailureText(appended.error(), prepared.htmlPath);
+                return JoinWarnings(warnings);
             },
-            [&](const Error& error) { return FailureText(error, L"converting", htmlPath); });
+            [&](const Error& error) { return FailureText(error, L"converting", taken.HtmlPath()); });
     }
 
     std::wstring HtmlToIpConverter::WriteEmptyIPs(const std::wstring& ipPath) const

@@ -72,6 +72,35 @@ namespace HtmlToIp
             else
                 WriteBytes(binary, std::string(16, '\x01'), std::ios::app);
         }
+
+        // What Convert does; Append does the same.
+        std::wstring ConvertFile(const std::wstring& htmlPath, const std::wstring& ipPath)
+        {
+            StandIn::Call call("Convert");
+            if (htmlPath.empty() || !StandIn::ReadFile(htmlPath))
+            {
+                if (call.Has("missing-input"))
+                    return call.WideFault("missing-input");
+                return htmlPath.empty() ? L"Error: Empty input path" : L"Error: Could not open " + htmlPath;
+            }
+            if (ipPath.empty())
+                return L"Error: Empty output path";
+            {
+                // "ip = overwrite": each conversion replaces the document instead of adding a section.
+                const auto mode = call.Fault("ip") == "overwrite" ? std::ios::trunc : std::ios::app;
+                std::ofstream ip(StandIn::Utf8(ipPath), std::ios::binary | mode);
+                if (!(ip << "section\n"))
+                    return L"Error: Could not write " + ipPath;
+            }
+            WriteBinaryState(call, ipPath);
+            WriteHeader(call, ipPath);
+            std::error_code ec;
+            if (call.Has("no-ip-file"))
+                fs::remove(StandIn::Utf8(ipPath), ec);
+            // Thrown once every file is written: the test must clean up after it.
+            call.ThrowIfSet();
+            return call.WideFault("result");
+        }
     }
 
     HtmlToIpConverter::HtmlToIpConverter(const std::wstring& cssPath)
@@ -86,32 +115,40 @@ namespace HtmlToIp
     HtmlToIpConverter::HtmlToIpConverter(HtmlToIpConverter&& other) noexcept = default;
     HtmlToIpConverter& HtmlToIpConverter::operator=(HtmlToIpConverter&& other) noexcept = default;
 
+    struct PreparedSection::Impl
+    {
+        std::wstring htmlPath;
+    };
+
+    PreparedSection::PreparedSection() noexcept = default;
+    PreparedSection::~PreparedSection() = default;
+    PreparedSection::PreparedSection(PreparedSection&&) noexcept = default;
+    PreparedSection& PreparedSection::operator=(PreparedSection&&) noexcept = default;
+    PreparedSection::operator bool() const noexcept { return impl != nullptr; }
+
+    const std::wstring& PreparedSection::HtmlPath() const noexcept
+    {
+        static const std::wstring none;
+        return impl ? impl->htmlPath : none;
+    }
+
+    // The stand-in prepares nothing: Append converts as Convert does.
+    PreparedSection HtmlToIpConverter::Prepare(const std::wstring& htmlPath) const
+    {
+        PreparedSection prepared;
+        prepared.impl = std::make_unique<PreparedSection::Impl>(PreparedSection::Impl{htmlPath});
+        return prepared;
+    }
+
+    std::wstring HtmlToIpConverter::Append(PreparedSection&& section, const std::wstring& ipPath) const
+    {
+        const PreparedSection taken = std::move(section);
+        return ConvertFile(taken.HtmlPath(), ipPath);
+    }
+
     std::wstring HtmlToIpConverter::Convert(const std::wstring& htmlPath, const std::wstring& ipPath)
     {
-        StandIn::Call call("Convert");
-        if (htmlPath.empty() || !StandIn::ReadFile(htmlPath))
-        {
-            if (call.Has("missing-input"))
-                return call.WideFault("missing-input");
-            return htmlPath.empty() ? L"Error: Empty input path" : L"Error: Could not open " + htmlPath;
-        }
-        if (ipPath.empty())
-            return L"Error: Empty output path";
-        {
-            // "ip = overwrite": each conversion replaces the document instead of adding a section.
-            const auto mode = call.Fault("ip") == "overwrite" ? std::ios::trunc : std::ios::app;
-            std::ofstream ip(StandIn::Utf8(ipPath), std::ios::binary | mode);
-            if (!(ip << "section\n"))
-                return L"Error: Could not write " + ipPath;
-        }
-        WriteBinaryState(call, ipPath);
-        WriteHeader(call, ipPath);
-        std::error_code ec;
-        if (call.Has("no-ip-file"))
-            fs::remove(StandIn::Utf8(ipPath), ec);
-        // Thrown once every file is written: the test must clean up after it.
-        call.ThrowIfSet();
-        return call.WideFault("result");
+        return ConvertFile(htmlPath, ipPath);
     }
 
     std::wstring HtmlToIpConverter::WriteEmptyIPs(const std::wstring& ipPath) const

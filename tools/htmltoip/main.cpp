@@ -1,18 +1,25 @@
 // htmltoip: converts HTML files into one IP document, one section per file.
 //
-//   htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...
+//   htmltoip [--css PATH] [--units FILE] [-j [N]] -o OUT.ip IN.html...
+//
+// With -j the files are read and walked on several threads (Prepare) while
+// their sections are appended on the main thread in the order given.
 //
 // Exit status: 0 success (warnings go to stderr), 1 any conversion error,
 // 2 wrong usage.
 #include <HtmlToIp/HtmlToIpConverter.h>
 #include <HtmlToIp/Version.h>
 
+#include "OrderedJobs.h"
 #include "UnitsFile.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,11 +28,13 @@
 namespace
 {
     const char* const kUsage =
-        "usage: htmltoip [--css PATH] [--units FILE] -o OUT.ip IN.html...\n"
+        "usage: htmltoip [--css PATH] [--units FILE] [-j [N]] -o OUT.ip IN.html...\n"
         "Converts each HTML file into one new section of the IP document OUT.ip\n"
-        "(created when missing, appended to otherwise).\n"
+        "(created when missing, appended to otherwise), in the order given.\n"
         "  --css PATH     a style sheet, or a directory holding Styles/DocumentStyles.css\n"
         "  --units FILE   unit mappings: one 'KEY UNIT FACTOR DECIMALS' per line (see UnitsFile.h)\n"
+        "  -j, --jobs N   read up to N files at once (default 1; -j alone or 0: one per core);\n"
+        "                 sections, warnings and errors still come in the order given\n"
         "  -o, --output   the IP document to write\n"
         "  --version      print the version\n"
         "Exit status: 0 success (warnings on stderr), 1 a conversion failed, 2 wrong usage.\n";
@@ -34,6 +43,14 @@ namespace
     {
         std::fprintf(stderr, "htmltoip: %s\n%s", problem, kUsage);
         return 2;
+    }
+
+    // A job count: digits only, as make reads it.
+    std::optional<std::size_t> JobCount(const std::string& text)
+    {
+        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoul(text);
     }
 
     void ShowProgress(std::size_t done, std::size_t total)
@@ -55,6 +72,7 @@ int main(int argc, char** argv)
     const auto ToUtf8 = [](const std::wstring& text) { return pugi::as_utf8(text); };
     std::string css, units, output;
     std::vector<std::string> inputs;
+    std::size_t jobs = 1;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -79,6 +97,15 @@ int main(int argc, char** argv)
             if (!value(output))
                 return Usage("-o needs a path");
         }
+        else if (arg == "-j" || arg == "--jobs")
+        {
+            // The count is optional: a next argument that is not a number is an input.
+            const auto count = i + 1 < argc ? JobCount(argv[i + 1]) : std::nullopt;
+            jobs = count.value_or(0);
+            i += count ? 1 : 0;
+        }
+        else if (arg.rfind("-j", 0) == 0 && JobCount(arg.substr(2)))
+            jobs = *JobCount(arg.substr(2));
         else if (arg == "-h" || arg == "--help")
         {
             std::fputs(kUsage, stdout);
@@ -118,21 +145,26 @@ int main(int argc, char** argv)
         converter.SetUnitMappings(mappings);
     }
 
+    if (jobs == 0)
+        jobs = std::max(1u, std::thread::hardware_concurrency());
+
     const bool progress = inputs.size() > 1 && ::isatty(STDERR_FILENO);
+    const std::wstring ipPath = FromUtf8(output);
     int status = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-    {
-        const std::wstring result = converter.Convert(FromUtf8(inputs[i]), FromUtf8(output));
-        if (!result.empty())
-        {
+    htmltoip_tool::RunInOrder(
+        inputs.size(), jobs, [&](std::size_t i) { return converter.Prepare(FromUtf8(inputs[i])); },
+        [&](std::size_t i, HtmlToIp::PreparedSection prepared) {
+            const std::wstring result = converter.Append(std::move(prepared), ipPath);
+            if (!result.empty())
+            {
+                if (progress)
+                    std::fputc('\n', stderr);
+                std::fprintf(stderr, "htmltoip: %s\n", ToUtf8(result).c_str());
+                if (result.find(L"Error") != std::wstring::npos)
+                    status = 1;
+            }
             if (progress)
-                std::fputc('\n', stderr);
-            std::fprintf(stderr, "htmltoip: %s\n", ToUtf8(result).c_str());
-            if (result.find(L"Error") != std::wstring::npos)
-                status = 1;
-        }
-        if (progress)
-            ShowProgress(i + 1, inputs.size());
-    }
+                ShowProgress(i + 1, inputs.size());
+        });
     return status;
 }
