@@ -167,6 +167,7 @@ TEST(PreparedSection, PrepareThenAppendGivesWhatConvertGives)
              ConvertSeed(converter, work);
              ASSERT_EQ(converter.Convert((work / "seed.html").wstring(), (work / "other.ip").wstring()), L"");
              fs::copy_file(work / "other.+BH", work / "doc.+BH", fs::copy_options::overwrite_existing);
+            fs::copy_file(work / "other.+BA_P", work / "doc.+BA_P", fs::copy_options::overwrite_existing);
          },
          L"Error: Could not write the IP file"},
     };
