@@ -3,14 +3,14 @@
 # UndefinedBehaviorSanitizer in build-fuzz/ (or BUILD_DIR), and runs each
 # briefly: FUZZ_SECONDS (default 10) each, with scratch files in a temporary
 # directory of its own; the whole-conversion fuzzer starts from its seed
-# pages, the others from an empty corpus. Fails on the first finding.
+# pages, and so does the walk in pieces, the others from an empty corpus. Fails on the first finding.
 set -euo pipefail
 root_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root_dir/scripts/setup.sh" >&2
 build_dir="${BUILD_DIR:-$root_dir/build-fuzz}"
 seconds="${FUZZ_SECONDS:-10}"
 fuzzers=(ip_document_reader_fuzzer state_log_reader_fuzzer header_state_reader_fuzzer store_sequence_fuzzer
-         css_parser_fuzzer html_reader_fuzzer picture_parser_fuzzer conversion_fuzzer)
+         css_parser_fuzzer html_reader_fuzzer picture_parser_fuzzer conversion_fuzzer streamed_walk_fuzzer)
 
 CC=clang CXX=clang++ cmake -S "$root_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHTMLTOIP_BUILD_FUZZ=ON -DHTMLTOIP_SANITIZE=ON -DHTMLTOIP_BUILD_TESTS=OFF -DHTMLTOIP_BUILD_BENCH=OFF >&2
@@ -26,6 +26,13 @@ for fuzzer in "${fuzzers[@]}"; do
     cp "$root_dir"/fuzz/conversion/seeds/* "$root_dir"/docs/examples/*.html "$work/$fuzzer/corpus"/
     # Small inputs keep the run fast: each conversion syncs its files to disk.
     options+=(-max_len=8192 -timeout=30 -rss_limit_mb=4096)
+  fi
+  if [ "$fuzzer" = streamed_walk_fuzzer ]; then
+    # Real pages: the tree builder's repairs across blocks that pieces must not cut.
+    for seed in "$root_dir"/fuzz/conversion/seeds/* "$root_dir"/docs/examples/*.html; do
+      { printf '\001'; cat "$seed"; } > "$work/$fuzzer/corpus/$(basename "$seed")"
+    done
+    options+=(-max_len=65536 -timeout=30)
   fi
   echo "== $fuzzer (${seconds}s)"
   (cd "$work/$fuzzer" && TMPDIR="$work/$fuzzer/tmp" "$build_dir/bin/$fuzzer" "${options[@]}" corpus 2>&1 |

@@ -1,0 +1,45 @@
+// Any bytes, read as a document: parsed and walked in pieces (the first byte
+// picks how small the pieces are), the records must be exactly those of the
+// whole tree walked at once, and freeing the parser's finished nodes on the
+// way must never touch what it still uses (the sanitizers watch).
+#include "converter/IpContentRecords.h"
+#include "css/ElementPresentation.h"
+#include "html/HtmlReader.h"
+#include "walker/HtmlDocumentWalker.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+    using namespace HtmlToIp::detail;
+
+    std::string Stored(const Result<std::vector<ContentRecord>>& records)
+    {
+        if (!records)
+            return "error";
+        Section section;
+        section.records = *records;
+        return EncodeSection(section);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::size_t chunkBytes = 1 + data[0] % 64;
+    const std::string utf8 = DecodeHtmlToUtf8(std::string(reinterpret_cast<const char*>(data) + 1, size - 1)).utf8;
+    static const ElementPresenter presenter(nullptr);
+    WalkContext context;
+    context.presenter = &presenter; // no picture folder: every picture file is refused, both ways alike
+    pugi::xml_document document;
+    if (!ParseHtmlUtf8(utf8, document))
+        std::abort();
+    const std::string whole = Stored(WalkHtmlDocument(document, context));
+    const std::string streamed = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
+    if (whole != streamed || whole == "error")
+        std::abort();
+    return 0;
+}
