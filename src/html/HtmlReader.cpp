@@ -246,7 +246,8 @@ namespace HtmlToIp::detail
         BodyStream stream(reader);
         ModestParseOptions options;
         options.maxDepth = kMaxHtmlTreeDepth;
-        options.chunkBytes = chunkBytes;
+        options.chunkBytes =
+            chunkBytes != 0 ? chunkBytes : std::max(kHtmlStreamChunkBytes, utf8.size() / kMaxHtmlStreamChunks);
         const ModestDocument parsed = ModestDocument::Parse(utf8, options, {&BodyStream::BetweenChunks, &stream});
         if (std::optional<Error> failure = stream.TakeFailure())
             return std::move(*failure);

@@ -81,9 +81,13 @@ namespace HtmlToIp::detail
     };
 
     // How much of a document the parser reads between two handovers to an
-    // HtmlBodyReader: what a parse holds at once is about this much
-    // markup's tree beside the blocks still open.
+    // HtmlBodyReader, at least; what a parse holds at once is about this
+    // much markup's tree beside the blocks still open.
     inline constexpr std::size_t kHtmlStreamChunkBytes = 64 * 1024;
+    // A long document is read in at most about this many chunks: MyHTML
+    // finds a token's text by walking its list of input chunks from the
+    // first, so each chunk costs every later token a step.
+    inline constexpr std::size_t kMaxHtmlStreamChunks = 32;
 
     // Parses a document in well-formed UTF-8 into the same tree as
     // ParseHtmlUtf8, handing it to reader in pieces: every child of the body
@@ -91,8 +95,10 @@ namespace HtmlToIp::detail
     // long document never stands whole in memory. The last call hands over
     // the rest. Errors as for ParseHtmlUtf8, or the reader's. Throws only
     // std::bad_alloc.
+    // chunkBytes 0 chooses by the input's size (kHtmlStreamChunkBytes,
+    // kMaxHtmlStreamChunks); tests choose small ones.
     Result<void> StreamHtmlUtf8(std::string_view utf8, HtmlBodyReader& reader, HtmlParseReport* report = nullptr,
-                                std::size_t chunkBytes = kHtmlStreamChunkBytes);
+                                std::size_t chunkBytes = 0);
 
     // Parses a fragment as the content of <body>; the fragment's nodes are the
     // children of the returned node (the body element inside doc). Errors as

@@ -64,8 +64,9 @@ namespace HtmlToIp::detail
     // walked in pieces (StreamHtmlUtf8): what a conversion holds at once is
     // the records, the input and about a chunk of markup's tree, not the
     // whole document's tree twice over. Parse errors as ParseHtmlUtf8's;
-    // report, when given, learns what the depth cap flattened.
+    // report, when given, learns what the depth cap flattened; chunkBytes
+    // as for StreamHtmlUtf8.
     Result<std::vector<ContentRecord>> WalkHtmlUtf8(std::string_view utf8, const WalkContext& context,
                                                     HtmlParseReport* report = nullptr,
-                                                    std::size_t chunkBytes = kHtmlStreamChunkBytes);
+                                                    std::size_t chunkBytes = 0);
 }
