@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)HtmlToIp::detail::ParseCssWidth(value);
             (void)HtmlToIp::detail::ParseTextAlign(value);
         }
-        const std::vector<std::wstring> classes{selector};
+        const std::vector<std::wstring_view> classes{selector};
         (void)resolver.GetValue({selector, classes, selector}, L"width");
     }
     return 0;
