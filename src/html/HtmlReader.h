@@ -83,7 +83,7 @@ namespace HtmlToIp::detail
     // How much of a document the parser reads between two handovers to an
     // HtmlBodyReader, at least; what a parse holds at once is about this
     // much markup's tree beside the blocks still open.
-    inline constexpr std::size_t kHtmlStreamChunkBytes = 64 * 1024;
+    inline constexpr std::size_t kHtmlStreamChunkBytes = 256 * 1024;
     // A long document is read in at most about this many chunks: MyHTML
     // finds a token's text by walking its list of input chunks from the
     // first, so each chunk costs every later token a step.
