@@ -77,6 +77,22 @@ namespace
         ASSERT_TRUE((*store)->ResetToEmpty());
     }
 
+    // The files in dir after a crash and the next writer.
+    std::set<std::string> StoreFileNames(const TempDirectory& dir)
+    {
+        std::set<std::string> names = dir.FileNames();
+#ifdef _WIN32
+        // Windows rebuilds the binary state file in place (it cannot rename
+        // over the open, locked one), so a crash in the middle can leave it
+        // unreadable; the next writer keeps that copy aside rather than
+        // delete it.
+        std::erase_if(names, [](const std::string& name) {
+            return name.rfind("doc.+BA_P.orphaned-", 0) == 0 || name.rfind("doc.+BA_P.damaged-", 0) == 0;
+        });
+#endif
+        return names;
+    }
+
     struct Operation
     {
         const char* name;
@@ -125,17 +141,7 @@ TEST(CrashSafety, AFaultAtEveryStepLeavesTheOldOrTheNewDocument)
                 EXPECT_TRUE(isAllowed(SectionTexts(ip)));
                 EXPECT_TRUE(isAllowed(TextsAfterTheNextAppend(ip)));
                 ExpectConsistent(ip);
-                std::set<std::string> names = dir.FileNames();
-#ifdef _WIN32
-                // Windows rebuilds the binary state file in place (it cannot
-                // rename over the open, locked one), so a crash in the middle
-                // can leave it unreadable; the next writer keeps that copy
-                // aside rather than delete it.
-                std::erase_if(names, [](const std::string& name) {
-                    return name.rfind("doc.+BA_P.orphaned-", 0) == 0 || name.rfind("doc.+BA_P.damaged-", 0) == 0;
-                });
-#endif
-                EXPECT_EQ(names, (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
+                EXPECT_EQ(StoreFileNames(dir), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
             }
     }
 }
@@ -234,7 +240,7 @@ TEST(CrashSafety, APowerLossAtAnyStepLeavesTheOldOrTheNewDocument)
                     EXPECT_EQ(texts, op.allowedOutcomes.back());
                 }
                 ExpectConsistent(ip);
-                EXPECT_EQ(dir.FileNames(), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
+                EXPECT_EQ(StoreFileNames(dir), (std::set<std::string>{"doc.ip", "doc.+BA_P", "doc.+BH"}));
             }
     }
 }

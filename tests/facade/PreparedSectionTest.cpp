@@ -166,8 +166,12 @@ TEST(PreparedSection, PrepareThenAppendGivesWhatConvertGives)
          [](HtmlToIp::HtmlToIpConverter& converter, const fs::path& work) {
              ConvertSeed(converter, work);
              ASSERT_EQ(converter.Convert((work / "seed.html").wstring(), (work / "other.ip").wstring()), L"");
-             fs::copy_file(work / "other.+BH", work / "doc.+BH", fs::copy_options::overwrite_existing);
-            fs::copy_file(work / "other.+BA_P", work / "doc.+BA_P", fs::copy_options::overwrite_existing);
+             // Removed first: MinGW's copy_file fails on an existing target whatever the options.
+            for (const char* extension : {".+BH", ".+BA_P"})
+            {
+                fs::remove(work / ("doc" + std::string(extension)));
+                fs::copy_file(work / ("other" + std::string(extension)), work / ("doc" + std::string(extension)));
+            }
          },
          L"Error: Could not write the IP file"},
     };
