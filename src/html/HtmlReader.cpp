@@ -157,7 +157,7 @@ namespace HtmlToIp::detail
                     const std::vector<myhtml_tree_node_t*> finished = FinishedBodyChildren(tree);
                     Result<void> handed = finished.empty() ? Success() : stream.UpdateShells(tree);
                     if (handed)
-                        handed = stream.HandOver(finished);
+                        handed = stream.HandOver(finished, true);
                     if (!handed)
                         stream.failure_ = std::move(handed).error();
                 }
@@ -168,9 +168,10 @@ namespace HtmlToIp::detail
                 return !stream.failure_;
             }
 
-            // Copies the given body children, frees the parser's nodes and
-            // hands the copies to the reader.
-            Result<void> HandOver(const std::vector<myhtml_tree_node_t*>& children)
+            // Copies the given body children, frees the parser's nodes (while
+            // it goes on: at the end, the whole tree goes at once) and hands
+            // the copies to the reader.
+            Result<void> HandOver(const std::vector<myhtml_tree_node_t*>& children, bool freeInParser)
             {
                 if (children.empty())
                     return Success();
@@ -178,8 +179,9 @@ namespace HtmlToIp::detail
                 for (myhtml_tree_node_t* child : children)
                     if (Result<void> copied = copier_.AppendSubtree(child, body_); !copied)
                         return copied;
-                for (myhtml_tree_node_t* child : children)
-                    DeleteFinishedSubtree(child);
+                if (freeInParser)
+                    for (myhtml_tree_node_t* child : children)
+                        DeleteFinishedSubtree(child);
                 const pugi::xml_node first = before ? before.next_sibling() : body_.first_child();
                 return first ? reader_.Read(body_, first) : Success();
             }
@@ -207,7 +209,7 @@ namespace HtmlToIp::detail
                     rest.push_back(child);
                 if (Result<void> shells = UpdateShells(tree); !shells)
                     return shells;
-                if (Result<void> handed = HandOver(rest); !handed)
+                if (Result<void> handed = HandOver(rest, false); !handed)
                     return handed;
                 return reader_.End(body_);
             }
