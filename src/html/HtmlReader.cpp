@@ -156,7 +156,7 @@ namespace HtmlToIp::detail
                 {
                     const std::vector<myhtml_tree_node_t*> finished = FinishedBodyChildren(tree);
                     Result<void> handed = finished.empty() ? Success() : stream.UpdateShells(tree);
-                    if (handed)
+                    if (handed && !stream.mustReadWhole_)
                         handed = stream.HandOver(finished, true);
                     if (!handed)
                         stream.failure_ = std::move(handed).error();
@@ -165,7 +165,7 @@ namespace HtmlToIp::detail
                 {
                     stream.failure_ = Error::OutOfMemory();
                 }
-                return !stream.failure_;
+                return !stream.failure_ && !stream.mustReadWhole_;
             }
 
             // Copies the given body children, frees the parser's nodes (while
@@ -183,7 +183,10 @@ namespace HtmlToIp::detail
                     for (myhtml_tree_node_t* child : children)
                         DeleteFinishedSubtree(child);
                 const pugi::xml_node first = before ? before.next_sibling() : body_.first_child();
-                return first ? reader_.Read(body_, first) : Success();
+                if (!first)
+                    return Success();
+                handedOver_ = true;
+                return reader_.Read(body_, first);
             }
 
             // The rest of a parsed document.
@@ -207,7 +210,7 @@ namespace HtmlToIp::detail
                 for (myhtml_tree_node_t* child = myhtml_node_child(tree->node_body); child != nullptr;
                      child = myhtml_node_next(child))
                     rest.push_back(child);
-                if (Result<void> shells = UpdateShells(tree); !shells)
+                if (Result<void> shells = UpdateShells(tree); !shells || mustReadWhole_)
                     return shells;
                 if (Result<void> handed = HandOver(rest, false); !handed)
                     return handed;
@@ -215,6 +218,10 @@ namespace HtmlToIp::detail
             }
 
             std::optional<Error> TakeFailure() { return std::move(failure_); }
+
+            // <html> or <body> gained attributes after pieces were walked
+            // with the old ones: the document must be read again, whole.
+            bool MustReadWhole() const { return mustReadWhole_; }
 
         private:
             // <html> and <body> as the parser holds them: a later <body> tag
@@ -231,13 +238,30 @@ namespace HtmlToIp::detail
                 if (tree->node_html != nullptr)
                     if (Result<void> copied = copier_.CopyAttributes(tree->node_html, html_); !copied)
                         return copied;
-                return copier_.CopyAttributes(tree->node_body, body_);
+                if (Result<void> copied = copier_.CopyAttributes(tree->node_body, body_); !copied)
+                    return copied;
+                std::wstring shells;
+                for (const pugi::xml_node& shell : {html_, body_})
+                    for (const pugi::xml_attribute& attribute : shell.attributes())
+                    {
+                        shells += attribute.name();
+                        shells += L'\0';
+                        shells += attribute.value();
+                        shells += L'\0';
+                    }
+                if (handedOver_ && shells != shells_)
+                    mustReadWhole_ = true;
+                shells_ = std::move(shells);
+                return Success();
             }
 
             HtmlBodyReader& reader_;
             ModestTreeCopier copier_;
             pugi::xml_document doc_;
             pugi::xml_node html_, body_;
+            std::wstring shells_; // their attributes when last copied
+            bool handedOver_ = false;
+            bool mustReadWhole_ = false;
             std::optional<Error> failure_;
         };
     }
@@ -245,19 +269,37 @@ namespace HtmlToIp::detail
     Result<void> StreamHtmlUtf8(std::string_view utf8, HtmlBodyReader& reader, HtmlParseReport* report,
                                 std::size_t chunkBytes)
     {
-        BodyStream stream(reader);
         ModestParseOptions options;
         options.maxDepth = kMaxHtmlTreeDepth;
         options.chunkBytes =
             chunkBytes != 0 ? chunkBytes : std::max(kHtmlStreamChunkBytes, utf8.size() / kMaxHtmlStreamChunks);
-        const ModestDocument parsed = ModestDocument::Parse(utf8, options, {&BodyStream::BetweenChunks, &stream});
-        if (std::optional<Error> failure = stream.TakeFailure())
-            return std::move(*failure);
+        {
+            BodyStream stream(reader);
+            const ModestDocument parsed = ModestDocument::Parse(utf8, options, {&BodyStream::BetweenChunks, &stream});
+            if (std::optional<Error> failure = stream.TakeFailure())
+                return std::move(*failure);
+            if (!stream.MustReadWhole())
+            {
+                if (!parsed.ok())
+                    return Error::OutOfMemory(); // the parser fails only when its allocations do
+                if (report != nullptr)
+                    report->flattenedElements = parsed.droppedStartTags();
+                if (Result<void> finished = stream.Finish(parsed); !finished || !stream.MustReadWhole())
+                    return finished;
+            }
+        }
+        // A later <html> or <body> tag added attributes (which apply to the
+        // whole document) after pieces had been walked without them: the
+        // document is read again in one piece.
+        reader.Restart();
+        BodyStream whole(reader);
+        options.chunkBytes = 0;
+        const ModestDocument parsed = ModestDocument::Parse(utf8, options);
         if (!parsed.ok())
-            return Error::OutOfMemory(); // the parser fails only when its allocations do
+            return Error::OutOfMemory();
         if (report != nullptr)
             report->flattenedElements = parsed.droppedStartTags();
-        return stream.Finish(parsed);
+        return whole.Finish(parsed);
     }
 
     Result<pugi::xml_node> ParseHtmlFragment(std::wstring_view html, pugi::xml_document& doc)

@@ -78,6 +78,9 @@ namespace HtmlToIp::detail
         // Called once after the last Read, with the children the reader kept
         // still there, and the attributes as the whole document gave them.
         virtual Result<void> End(pugi::xml_node body) = 0;
+        // Forget what was read: the document comes again from the start, in
+        // one piece (a later <html> or <body> tag changed their attributes).
+        virtual void Restart() = 0;
     };
 
     // How much of a document the parser reads between two handovers to an
@@ -93,8 +96,11 @@ namespace HtmlToIp::detail
     // ParseHtmlUtf8, handing it to reader in pieces: every child of the body
     // once the parser is done with it, which then frees its own copy, so a
     // long document never stands whole in memory. The last call hands over
-    // the rest. Errors as for ParseHtmlUtf8, or the reader's. Throws only
-    // std::bad_alloc.
+    // the rest. Should a later <html> or <body> tag give them attributes
+    // after pieces were handed over, the reader is restarted and gets the
+    // document again in one piece, so that what it reads is always what the
+    // whole tree holds. Errors as for ParseHtmlUtf8, or the reader's. Throws
+    // only std::bad_alloc.
     // chunkBytes 0 chooses by the input's size (kHtmlStreamChunkBytes,
     // kMaxHtmlStreamChunks); tests choose small ones.
     Result<void> StreamHtmlUtf8(std::string_view utf8, HtmlBodyReader& reader, HtmlParseReport* report = nullptr,

@@ -617,22 +617,30 @@ namespace HtmlToIp::detail
         class WalkingReader final : public HtmlBodyReader
         {
         public:
-            explicit WalkingReader(const WalkContext& context) : walker_(context) {}
+            explicit WalkingReader(const WalkContext& context) : context_(context), walker_(std::in_place, context) {}
 
             Result<void> Read(pugi::xml_node body, pugi::xml_node first) override
             {
-                walker_.Feed(body, first);
-                if (walker_.Failure())
-                    return *walker_.Failure();
+                walker_->Feed(body, first);
+                if (walker_->Failure())
+                    return *walker_->Failure();
                 return Success();
             }
 
             Result<void> End(pugi::xml_node body) override
             {
-                result_ = walker_.Finish(body);
+                result_ = walker_->Finish(body);
                 if (!*result_)
                     return result_->error();
                 return Success();
+            }
+
+            void Restart() override
+            {
+                if (context_.report != nullptr)
+                    *context_.report = WalkReport();
+                result_.reset();
+                walker_.emplace(context_);
             }
 
             Result<std::vector<ContentRecord>> TakeRecords()
@@ -643,7 +651,8 @@ namespace HtmlToIp::detail
             }
 
         private:
-            Walker walker_;
+            const WalkContext& context_;
+            std::optional<Walker> walker_;
             std::optional<Result<std::vector<ContentRecord>>> result_;
         };
     }

@@ -22,7 +22,7 @@ namespace
         "<!--c-->", "text", " ", "\n", "more words", "&amp;", "<span style='font-weight:bold'>", "</span>",
         "<body>", "<center>", "</center>", "<nobr>", "<caption>", "<select><option>o</select>",
         "<!x>", "<?pi?>", "</ x>", "<![endif]>", "<!DOCTYPE html>", "<textarea>t<i>", "</textarea>",
-        "<style>p{}</style>", "<title>a<b</title>", "<xmp>a<b</xmp>", "<noscript>n</noscript>"};
+        "<style>p{}</style>", "<body align=center>", "<html style='text-align:right'>", "<body class=x>", "<title>a<b</title>", "<xmp>a<b</xmp>", "<noscript>n</noscript>"};
 }
 
 RC_GTEST_PROP(StreamedWalkProperties, PiecesGiveTheRecordsOfTheWholeDocument, ())
