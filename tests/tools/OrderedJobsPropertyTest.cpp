@@ -47,6 +47,6 @@ RC_GTEST_PROP(OrderedJobs, EveryJobIsPreparedOnceAndFinishedInOrderWithFewWaitin
     RC_ASSERT(finished == Indices(count));
     for (const auto& times : prepared)
         RC_ASSERT(times.load() == 1);
-    // The job being finished, and at most one per thread started ahead of it.
-    RC_ASSERT(mostOutstanding.load() <= std::max<std::size_t>(threads, 1) + 1);
+    // The job being finished, and at most two per thread started ahead of it.
+    RC_ASSERT(mostOutstanding.load() <= (threads <= 1 ? 1 : 2 * threads) + 1);
 }

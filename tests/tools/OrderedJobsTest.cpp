@@ -79,6 +79,6 @@ TEST(OrderedJobs, AFailureStopsTheRunInItsTurn)
         };
         EXPECT_THROW(run(), std::runtime_error);
         EXPECT_EQ(finished, Indices(kFailing)) << "jobs before the failing one finish, none after it";
-        EXPECT_LE(preparedCount.load(), kFailing + 1 + c.threads) << "the workers went on past the failure";
+        EXPECT_LE(preparedCount.load(), kFailing + 1 + 2 * c.threads) << "the workers went on past the failure";
     }
 }

@@ -18,9 +18,10 @@ namespace htmltoip_tool
 {
     // Calls prepare(i) for every i in [0, count) on up to `threads` worker
     // threads and finish(i, prepared) on the calling thread for i = 0, 1, ...
-    // in that order. Besides the job being finished, at most `threads` jobs
-    // are being prepared or wait, prepared, for their turn, so memory stays
-    // bounded however long the list. With threads <= 1 no thread is started: each job is prepared and
+    // in that order. Besides the job being finished, at most 2 * `threads`
+    // jobs are being prepared or wait, prepared, for their turn, so memory
+    // stays bounded however long the list, while a long job holds the other
+    // threads back only once they are that far ahead of it. With threads <= 1 no thread is started: each job is prepared and
     // finished in turn. An exception from prepare(i) is thrown from here when
     // job i's turn comes; from finish, at once. Either way the workers stop
     // and are joined before this returns.
@@ -42,9 +43,10 @@ namespace htmltoip_tool
             std::exception_ptr failure;
             bool done = false;
         };
-        // Job i waits in slots[i % threads]: job i + threads may start only
+        // Job i waits in slots[i % window]: job i + window may start only
         // once job i has been taken out for finishing.
-        std::vector<Slot> slots(threads);
+        const std::size_t window = 2 * threads;
+        std::vector<Slot> slots(window);
         std::mutex mutex;
         std::condition_variable changed;
         std::size_t started = 0, taken = 0;
@@ -54,7 +56,7 @@ namespace htmltoip_tool
             std::unique_lock lock(mutex);
             for (;;)
             {
-                changed.wait(lock, [&] { return stopping || started == count || started < taken + threads; });
+                changed.wait(lock, [&] { return stopping || started == count || started < taken + window; });
                 if (stopping || started == count)
                     return;
                 const std::size_t i = started++;
@@ -70,7 +72,7 @@ namespace htmltoip_tool
                     failure = std::current_exception();
                 }
                 lock.lock();
-                slots[i % threads] = Slot{std::move(prepared), std::move(failure), true};
+                slots[i % window] = Slot{std::move(prepared), std::move(failure), true};
                 changed.notify_all();
             }
         };
@@ -102,8 +104,8 @@ namespace htmltoip_tool
             Slot slot;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return slots[i % threads].done; });
-                slot = std::exchange(slots[i % threads], Slot{});
+                changed.wait(lock, [&] { return slots[i % window].done; });
+                slot = std::exchange(slots[i % window], Slot{});
                 ++taken;
             }
             changed.notify_all();
