@@ -60,7 +60,7 @@ namespace HtmlToIp::detail
                     continue;
                 }
                 const std::uint8_t a = static_cast<std::uint8_t>(pixel >> 24);
-                const auto& unpremultiply = kUnpremultiply[a]; // row 0 is all zeros, as cairo writes alpha 0
+                const auto& unpremultiply = kUnpremultiply[a]; // for alpha 0 every channel maps to 0, as cairo writes it
                 *out++ = unpremultiply[r];
                 *out++ = unpremultiply[g];
                 *out++ = unpremultiply[b];
