@@ -1,6 +1,6 @@
 // Any bytes, read as a document: parsed and walked in pieces (the first byte
 // picks how small the pieces are), the records must be exactly those of the
-// whole tree walked at once, and freeing the parser's finished nodes on the
+// document parsed in one piece, and freeing the parser's finished nodes on the
 // way must never touch what it still uses (the sanitizers watch).
 #include "converter/IpContentRecords.h"
 #include "css/ElementPresentation.h"
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace
@@ -34,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ElementPresenter presenter(nullptr);
     WalkContext context;
     context.presenter = &presenter; // no picture folder: every picture file is refused, both ways alike
-    pugi::xml_document document;
-    if (!ParseHtmlUtf8(utf8, document))
-        std::abort();
-    const std::string whole = Stored(WalkHtmlDocument(document, context));
+    const std::string whole = Stored(WalkHtmlUtf8(utf8, context, nullptr, std::numeric_limits<std::size_t>::max()));
     const std::string streamed = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
     if (whole != streamed || whole == "error")
         std::abort();

@@ -102,22 +102,10 @@ namespace HtmlToIp::detail
             {
             }
 
-            Result<std::vector<ContentRecord>> Run(const pugi::xml_document& document)
-            {
-                pugi::xml_node root = document.document_element();
-                if (!root)
-                    return std::vector<ContentRecord>();
-                pugi::xml_node body = root.child(L"body");
-                WalkContainer(body ? body : root);
-                if (failure)
-                    return std::move(*failure);
-                return std::move(records);
-            }
-
             // The children of body (or of the document element, for a
-            // document without one) from first on, as the walk of the whole
-            // document would meet them; then every child of body but those of
-            // the inline run still open is removed, being done with.
+            // document without one) from first on; then every child of body
+            // but those of the inline run still open is removed, being done
+            // with.
             void Feed(pugi::xml_node body, pugi::xml_node first)
             {
                 for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
@@ -604,11 +592,6 @@ namespace HtmlToIp::detail
             std::optional<Error> failure; // the walk stops at the first
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
-    }
-
-    Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context)
-    {
-        return Walker(context).Run(document);
     }
 
     namespace

@@ -55,17 +55,14 @@ namespace HtmlToIp::detail
         std::vector<std::wstring> omittedElements;
     };
 
-    // A picture that cannot be loaded becomes an IpPicture with its
-    // errorMessage; the walk fails only when memory runs out (OutOfMemory).
-    // Throws only std::bad_alloc.
-    Result<std::vector<ContentRecord>> WalkHtmlDocument(const pugi::xml_document& document, const WalkContext& context);
-
-    // The same records for a document in well-formed UTF-8, parsed and
-    // walked in pieces (StreamHtmlUtf8): what a conversion holds at once is
-    // the records, the input and about a chunk of markup's tree, not the
-    // whole document's tree twice over. Parse errors as ParseHtmlUtf8's;
-    // report, when given, learns what the depth cap flattened; chunkBytes
-    // as for StreamHtmlUtf8.
+    // The records of a document in well-formed UTF-8, parsed and walked in
+    // pieces (StreamHtmlUtf8): what a conversion holds at once is the
+    // records, the input and about a chunk of markup's tree, not the whole
+    // document's tree twice over. A picture that cannot be loaded becomes an
+    // IpPicture with its errorMessage; the walk fails only when memory runs
+    // out (OutOfMemory). Parse errors as ParseHtmlUtf8's; report, when given,
+    // learns what the depth cap flattened; chunkBytes as for StreamHtmlUtf8
+    // (SIZE_MAX: the document in one piece). Throws only std::bad_alloc.
     Result<std::vector<ContentRecord>> WalkHtmlUtf8(std::string_view utf8, const WalkContext& context,
                                                     HtmlParseReport* report = nullptr,
                                                     std::size_t chunkBytes = 0);

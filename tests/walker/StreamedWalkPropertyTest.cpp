@@ -1,5 +1,5 @@
-// Generated markup, misnested and unclosed as pages are, walked whole and in
-// pieces of any size: the records are the same.
+// Generated markup, misnested and unclosed as pages are, parsed in one piece
+// and in pieces of any size: the records are the same.
 #include "StreamedWalkSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #pragma once
-// Walking one document both ways: whole, and in pieces while it is parsed.
+// Walking one document both ways: parsed in one piece, and in pieces whose
+// finished parts are walked and freed while the parser reads on.
 
 #include "converter/IpContentRecords.h"
 #include "css/CssSheetParser.h"
@@ -8,6 +9,7 @@
 #include "walker/HtmlDocumentWalker.h"
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,8 @@ namespace streamed_walk
 
     struct Walks
     {
-        std::string whole;
-        std::string streamed;
+        std::string whole;    // the document parsed in one piece
+        std::string streamed; // in pieces of chunkBytes
     };
 
     inline Walks WalkBothWays(std::string_view utf8, const ElementPresenter& presenter, std::size_t chunkBytes,
@@ -39,11 +41,8 @@ namespace streamed_walk
         context.presenter = &presenter;
         context.baseDirectory = folder;
         context.allowedFolder = folder;
-        pugi::xml_document document;
         Walks walks;
-        const Result<void> parsed = ParseHtmlUtf8(utf8, document);
-        walks.whole = Stored(parsed ? WalkHtmlDocument(document, context)
-                                    : Result<std::vector<ContentRecord>>(parsed.error()));
+        walks.whole = Stored(WalkHtmlUtf8(utf8, context, nullptr, std::numeric_limits<std::size_t>::max()));
         walks.streamed = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
         return walks;
     }

@@ -1,6 +1,6 @@
 // A document parsed and walked in pieces (a handover before every tag, at the
-// smallest chunk size) gives byte for byte the records of the whole document
-// walked at once: for markup that the tree builder repairs across blocks
+// smallest chunk size) gives byte for byte the records of the document
+// parsed in one piece: for markup that the tree builder repairs across blocks
 // (formatting elements, foster parenting, forms), for the golden documents
 // with their style sheet, and for every document of html5lib's
 // tree-construction tests.
