@@ -45,8 +45,7 @@ namespace HtmlToIp::detail
         // through a set, so that a hostile list costs linear time.
         constexpr std::size_t kShortClassList = 16;
 
-        template <typename Names>
-        void CollectClassNames(const pugi::xml_node& element, Names& names)
+        void CollectClassNames(const pugi::xml_node& element, std::pmr::vector<std::wstring_view>& names)
         {
             std::unordered_set<std::wstring_view> seen;
             ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
@@ -66,13 +65,6 @@ namespace HtmlToIp::detail
         }
     }
 
-    std::vector<std::wstring_view> ClassNamesOf(const pugi::xml_node& element)
-    {
-        std::vector<std::wstring_view> names;
-        CollectClassNames(element, names);
-        return names;
-    }
-
     ClassNames::ClassNames(const pugi::xml_node& element)
     {
         CollectClassNames(element, names_);
@@ -80,8 +72,8 @@ namespace HtmlToIp::detail
 
     std::vector<std::wstring> ClassesOf(const pugi::xml_node& element)
     {
-        const std::vector<std::wstring_view> names = ClassNamesOf(element);
-        return {names.begin(), names.end()};
+        const ClassNames classes(element);
+        return {classes.Names().begin(), classes.Names().end()};
     }
 
     bool HasClass(const pugi::xml_node& element, std::wstring_view name)

@@ -13,14 +13,11 @@
 namespace HtmlToIp::detail
 {
     // The names in the element's first class attribute (its name in any
-    // letter case), split at HTML white space, each name once, in order.
-    // Empty for a node that is not an element. The views point into the
+    // letter case), split at HTML white space, each name once, in order;
+    // none for a node that is not an element. The views point into the
     // attribute's value: they stay valid while the attribute is unchanged.
-    std::vector<std::wstring_view> ClassNamesOf(const pugi::xml_node& element);
-
-    // The same names, into a list whose memory comes from a buffer of its
-    // own: the lookups made for every element of a page allocate nothing
-    // for the usual few classes.
+    // The list's memory comes from a buffer of its own: the lookups made for
+    // every element of a page allocate nothing for the usual few classes.
     class ClassNames
     {
     public:
