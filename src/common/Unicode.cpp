@@ -151,10 +151,42 @@ namespace HtmlToIp::detail
 
     std::string ToUtf8(std::wstring_view text)
     {
-        std::string out;
-        out.reserve(text.size());
+        // Counted first, then written in place: most text is ASCII, and a
+        // string grown byte by byte costs several times the conversion.
+        std::size_t length = 0;
         for (std::size_t pos = 0; pos < text.size();)
-            AppendUtf8(out, NextCodePoint(text, pos));
+        {
+            const char32_t cp = NextCodePoint(text, pos);
+            length += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        }
+        std::string out(length, '\0');
+        char* at = out.data();
+        for (std::size_t pos = 0; pos < text.size();)
+        {
+            const char32_t cp = NextCodePoint(text, pos);
+            if (cp < 0x80)
+            {
+                *at++ = static_cast<char>(cp);
+            }
+            else if (cp < 0x800)
+            {
+                *at++ = static_cast<char>(0xC0 | (cp >> 6));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            else if (cp < 0x10000)
+            {
+                *at++ = static_cast<char>(0xE0 | (cp >> 12));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            else
+            {
+                *at++ = static_cast<char>(0xF0 | (cp >> 18));
+                *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
         return out;
     }
 
@@ -214,11 +246,32 @@ namespace HtmlToIp::detail
 
     void AssignFromUtf8(std::wstring& out, std::string_view bytes)
     {
-        out.clear();
-        out.reserve(bytes.size());
+        // No code point takes more wide units than UTF-8 bytes, so the text
+        // is written in place and the string cut to what it took.
+        out.resize(bytes.size());
+        wchar_t* at = out.data();
         DecodeUtf8(
-            bytes, [&](std::string_view ascii) { out.append(ascii.begin(), ascii.end()); },
-            [&](char32_t cp, bool) { AppendCodePoint(out, cp); });
+            bytes,
+            [&](std::string_view ascii) {
+                for (const char c : ascii)
+                    *at++ = static_cast<wchar_t>(c);
+            },
+            [&](char32_t cp, bool) {
+                if (cp > 0x10FFFF || IsSurrogate(cp))
+                    cp = kReplacement;
+                if constexpr (sizeof(wchar_t) == 2)
+                {
+                    if (cp > 0xFFFF)
+                    {
+                        cp -= 0x10000;
+                        *at++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+                        *at++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+                        return;
+                    }
+                }
+                *at++ = static_cast<wchar_t>(cp);
+            });
+        out.resize(static_cast<std::size_t>(at - out.data()));
     }
 
     std::wstring FromUtf8(std::string_view bytes)

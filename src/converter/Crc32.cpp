@@ -1,6 +1,10 @@
 #include "converter/Crc32.h"
 
+#ifdef HTMLTOIP_CRC32_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 
@@ -8,6 +12,9 @@ namespace HtmlToIp::detail
 {
     std::uint32_t Crc32(std::string_view bytes, std::uint32_t running)
     {
+#ifdef HTMLTOIP_CRC32_LIBDEFLATE
+        return libdeflate_crc32(running, bytes.data(), bytes.size());
+#else
         uLong crc = running;
         const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
         std::size_t left = bytes.size();
@@ -19,5 +26,6 @@ namespace HtmlToIp::detail
             left -= chunk;
         }
         return static_cast<std::uint32_t>(crc);
+#endif
     }
 }

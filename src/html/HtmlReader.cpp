@@ -186,7 +186,7 @@ namespace HtmlToIp::detail
                 if (!first)
                     return Success();
                 handedOver_ = true;
-                return reader_.Read(body_, first);
+                return reader_.Read(body_, first, !freeInParser);
             }
 
             // The rest of a parsed document.
@@ -202,7 +202,7 @@ namespace HtmlToIp::detail
                     const pugi::xml_node root = doc_.document_element();
                     if (!root)
                         return Success();
-                    if (Result<void> read = reader_.Read(root, root.first_child()); !read)
+                    if (Result<void> read = reader_.Read(root, root.first_child(), true); !read)
                         return read;
                     return reader_.End(root);
                 }

@@ -73,8 +73,10 @@ namespace HtmlToIp::detail
         // its document element); its children from first on are new, and
         // final: no later markup changes them. The reader removes the
         // children it is done with; those it keeps are there on the next
-        // call. An Error stops the parse, which then fails with it.
-        virtual Result<void> Read(pugi::xml_node body, pugi::xml_node first) = 0;
+        // call. On the last piece (End comes next) it need remove nothing:
+        // the whole DOM is freed at once, far quicker than node by node.
+        // An Error stops the parse, which then fails with it.
+        virtual Result<void> Read(pugi::xml_node body, pugi::xml_node first, bool last) = 0;
         // Called once after the last Read, with the children the reader kept
         // still there, and the attributes as the whole document gave them.
         virtual Result<void> End(pugi::xml_node body) = 0;

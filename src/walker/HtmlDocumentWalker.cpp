@@ -105,8 +105,8 @@ namespace HtmlToIp::detail
             // The children of body (or of the document element, for a
             // document without one) from first on; then every child of body
             // but those of the inline run still open is removed, being done
-            // with.
-            void Feed(pugi::xml_node body, pugi::xml_node first)
+            // with (on the last piece only where that run renders from body).
+            void Feed(pugi::xml_node body, pugi::xml_node first, bool last)
             {
                 for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
                 {
@@ -126,6 +126,10 @@ namespace HtmlToIp::detail
                     for (const pugi::xml_node& container : containers)
                         WalkContainer(container);
                 }
+                // A run that is still the body's whole content renders from
+                // the body itself, which must then hold nothing else.
+                if (failure || (last && !bodyRunIsWhole))
+                    return;
                 std::vector<const void*> kept;
                 for (const pugi::xml_node& node : bodyRun)
                     kept.push_back(node.internal_object());
@@ -602,9 +606,9 @@ namespace HtmlToIp::detail
         public:
             explicit WalkingReader(const WalkContext& context) : context_(context), walker_(std::in_place, context) {}
 
-            Result<void> Read(pugi::xml_node body, pugi::xml_node first) override
+            Result<void> Read(pugi::xml_node body, pugi::xml_node first, bool last) override
             {
-                walker_->Feed(body, first);
+                walker_->Feed(body, first, last);
                 if (walker_->Failure())
                     return *walker_->Failure();
                 return Success();

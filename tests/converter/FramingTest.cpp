@@ -1,4 +1,5 @@
 // The byte-level formats: frames, section records, the header state file.
+#include "converter/Crc32.h"
 #include "converter/FramedFile.h"
 #include "converter/IpContentRecords.h"
 #include "common/Unicode.h"
@@ -35,6 +36,22 @@ namespace
         EXPECT_TRUE(read) << ToUtf8(read ? std::wstring() : read.error().message);
         return read ? *read : std::nullopt;
     }
+}
+
+// Documents written by any build must check out in any other: whichever
+// implementation a build uses, it is the IEEE CRC-32 of zip and PNG.
+TEST(Framing, Crc32IsTheStandardOneWholeOrInPieces)
+{
+    EXPECT_EQ(Crc32(""), 0u);
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    std::string bytes(4099, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 3);
+    const std::uint32_t whole = Crc32(bytes);
+    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{64}, std::size_t{4098}})
+        EXPECT_EQ(Crc32(std::string_view(bytes).substr(split), Crc32(std::string_view(bytes).substr(0, split))), whole)
+            << "split at " << split;
 }
 
 TEST(Framing, EveryPrefixOfAFrameIsRejectedAndTheWholeFrameIsRead)
