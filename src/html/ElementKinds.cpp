@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstdint>
+#include <iterator>
 
 namespace HtmlToIp::detail
 {
@@ -141,19 +142,57 @@ namespace HtmlToIp::detail
         static_assert(IsSorted(), "kElements must stay sorted by name");
     }
 
+    namespace
+    {
+        // The table by exact name, open addressing over a power of two: the
+        // walk asks for every element several times, and a general hash map
+        // spends most of such a lookup hashing and dividing.
+        class NameIndex
+        {
+        public:
+            NameIndex()
+            {
+                for (const Entry& entry : kElements)
+                {
+                    std::size_t slot = Hash(entry.name) & kMask;
+                    while (slots_[slot] != nullptr)
+                        slot = (slot + 1) & kMask;
+                    slots_[slot] = &entry;
+                }
+            }
+
+            const Entry* Find(std::wstring_view name) const
+            {
+                for (std::size_t slot = Hash(name) & kMask; slots_[slot] != nullptr; slot = (slot + 1) & kMask)
+                    if (slots_[slot]->name == name)
+                        return slots_[slot];
+                return nullptr;
+            }
+
+        private:
+            static constexpr std::size_t kSize = 512; // well over twice the table's entries
+            static constexpr std::size_t kMask = kSize - 1;
+            static_assert(std::size(kElements) * 2 < kSize);
+
+            static std::size_t Hash(std::wstring_view name)
+            {
+                std::uint32_t hash = 2166136261u; // FNV-1a
+                for (const wchar_t c : name)
+                    hash = (hash ^ static_cast<std::uint32_t>(c)) * 16777619u;
+                return hash ^ (hash >> 15);
+            }
+
+            std::array<const Entry*, kSize> slots_{};
+        };
+    }
+
     ElementTraits TraitsOf(std::wstring_view name)
     {
-        // The DOM's names are lower case, as the table's are: a hash lookup
-        // first (the walk asks for every element several times), then a
-        // search that ignores case.
-        static const std::unordered_map<std::wstring_view, ElementTraits> kByName = [] {
-            std::unordered_map<std::wstring_view, ElementTraits> byName;
-            for (const Entry& entry : kElements)
-                byName.emplace(entry.name, entry.traits);
-            return byName;
-        }();
-        if (const auto exact = kByName.find(name); exact != kByName.end())
-            return exact->second;
+        // The DOM's names are lower case, as the table's are: an exact
+        // lookup first, then a search that ignores case.
+        static const NameIndex kByName;
+        if (const Entry* exact = kByName.Find(name))
+            return exact->traits;
         if (!HasAsciiUpper(name))
             return {};
         const auto found = std::lower_bound(std::begin(kElements), std::end(kElements), name,

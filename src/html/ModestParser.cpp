@@ -1,5 +1,8 @@
 #include "html/ModestParser.h"
 
+#include <mycore/utils/mchar_async.h>
+#include <myhtml/tree.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -242,6 +245,22 @@ namespace HtmlToIp::detail
         }
     }
 
+    namespace
+    {
+        // MyHTML keeps the strings it frees while parsing in a cache for
+        // reuse, a tree by size that grows into a list of equal sizes and is
+        // walked to its end on every allocation: on a long document that
+        // search alone costs more than the rest of the parse, and grows with
+        // the square of the input. Between chunks the cache is forgotten;
+        // what it held stays in the parser's memory until the tree goes.
+        void ForgetFreedStrings(myhtml_tree_t* tree) noexcept
+        {
+            mchar_async_t* strings = tree->mchar;
+            for (std::size_t i = 0; i < strings->nodes_length; ++i)
+                mchar_async_cache_clean(&strings->nodes[i].cache);
+        }
+    }
+
     ModestDocument ModestDocument::Parse(std::string_view utf8, const ModestParseOptions& options,
                                          ModestChunkHook betweenChunks) noexcept
     {
@@ -273,6 +292,7 @@ namespace HtmlToIp::detail
                 const std::size_t end = ChunkEnd(utf8, begin, chunkBytes);
                 status = myhtml_parse_chunk(tree, data + begin, end - begin);
                 begin = end;
+                ForgetFreedStrings(tree);
                 if (status == MyHTML_STATUS_OK && begin < utf8.size() && betweenChunks.call != nullptr &&
                     !betweenChunks.call(tree, betweenChunks.context))
                     filter.failed = true;

@@ -19,7 +19,11 @@ namespace HtmlToIp::detail
         {
             const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
             const bool svg = myhtml_node_namespace(node) == MyHTML_NAMESPACE_SVG;
-            std::wstring& name = state.elementNames[(std::uint64_t{tag} << 1) | (svg ? 1 : 0)];
+            // Tag ids count up from the known tags; a document's own tags get the next ones.
+            const std::size_t index = (static_cast<std::size_t>(tag) << 1) | (svg ? 1 : 0);
+            if (index >= state.elementNames.size())
+                state.elementNames.resize(index + 1);
+            std::wstring& name = state.elementNames[index];
             if (name.empty())
             {
                 std::size_t length = 0;

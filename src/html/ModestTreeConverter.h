@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace HtmlToIp::detail
 {
@@ -39,8 +39,8 @@ namespace HtmlToIp::detail
         // Reused buffers and the names already converted.
         struct Buffers
         {
-            // Element names by tag id and namespace: a document has few of them.
-            std::unordered_map<std::uint64_t, std::wstring> elementNames;
+            // Element names by tag id and namespace (2 * id, + 1 for SVG).
+            std::vector<std::wstring> elementNames;
             std::wstring text;
             std::wstring attributeName;
             std::unordered_set<std::wstring> seen;

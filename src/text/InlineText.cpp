@@ -23,21 +23,32 @@ namespace HtmlToIp::detail
 
             void Text(std::wstring_view text, WhiteSpaceMode mode)
             {
-                for (wchar_t c : text)
+                // Runs of characters that are written as they stand go out
+                // whole; only white space needs a decision of its own.
+                const auto special = [mode](wchar_t c) {
+                    return mode == WhiteSpaceMode::PreserveAll ? c == L'\n' || c == L'\r' : IsHtmlWhitespace(c);
+                };
+                for (std::size_t at = 0; at < text.size();)
                 {
+                    std::size_t end = at;
+                    while (end < text.size() && !special(text[end]))
+                        ++end;
+                    if (end > at)
+                    {
+                        Characters(text.substr(at, end - at));
+                        at = end;
+                        continue;
+                    }
+                    const wchar_t c = text[at++];
                     if (mode == WhiteSpaceMode::PreserveAll)
                     {
                         if (c == L'\n')
                             LineBreak();
-                        else if (c != L'\r')
-                            Character(c);
                     }
                     else if (c == L'\n' && mode == WhiteSpaceMode::PreserveBreaks)
                         LineBreak();
-                    else if (IsHtmlWhitespace(c))
-                        pendingSpace_ = true;
                     else
-                        Character(c);
+                        pendingSpace_ = true;
                 }
             }
 
@@ -115,7 +126,8 @@ namespace HtmlToIp::detail
                 atLineStart_ = true;
             }
 
-            void Character(wchar_t c)
+            // Characters written as they stand (no white space to collapse).
+            void Characters(std::wstring_view run)
             {
                 FlushBlockBreak();
                 if (pendingSpace_ && !atLineStart_ && !out_.empty())
@@ -131,9 +143,9 @@ namespace HtmlToIp::detail
                     out_ += L'}';
                 }
                 if (withMarkup_)
-                    AppendEscaped(out_, std::wstring_view(&c, 1));
+                    AppendEscaped(out_, run);
                 else
-                    out_ += c;
+                    out_ += run;
                 atLineStart_ = false;
             }
 
