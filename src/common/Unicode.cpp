@@ -1,5 +1,7 @@
 #include "common/Unicode.h"
 
+#include <cstdint>
+
 namespace HtmlToIp::detail
 {
     namespace
@@ -151,17 +153,23 @@ namespace HtmlToIp::detail
 
     std::string ToUtf8(std::wstring_view text)
     {
-        // Counted first, then written in place: most text is ASCII, and a
-        // string grown byte by byte costs several times the conversion.
-        std::size_t length = 0;
-        for (std::size_t pos = 0; pos < text.size();)
+        // Most text is ASCII: that part is narrowed in one tight loop. The
+        // rest is counted first, then written in place, since a string grown
+        // byte by byte costs several times the conversion.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && static_cast<std::uint32_t>(text[ascii]) < 0x80)
+            ++ascii;
+        std::size_t length = ascii;
+        for (std::size_t pos = ascii; pos < text.size();)
         {
             const char32_t cp = NextCodePoint(text, pos);
             length += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
         }
         std::string out(length, '\0');
         char* at = out.data();
-        for (std::size_t pos = 0; pos < text.size();)
+        for (std::size_t pos = 0; pos < ascii; ++pos)
+            *at++ = static_cast<char>(text[pos]);
+        for (std::size_t pos = ascii; pos < text.size();)
         {
             const char32_t cp = NextCodePoint(text, pos);
             if (cp < 0x80)
@@ -214,10 +222,26 @@ namespace HtmlToIp::detail
                 const unsigned char c = *p;
                 int extra;
                 char32_t cp;
-                char32_t min;
-                if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; min = 0x80; }
-                else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
-                else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; min = 0x10000; }
+                // The bounds of the second byte exclude overlong forms,
+                // surrogates and code points above U+10FFFF, so that a
+                // sequence is cut where the browsers' decoder cuts it.
+                unsigned char low = 0x80;
+                unsigned char high = 0xBF;
+                if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
+                else if ((c & 0xF0) == 0xE0)
+                {
+                    extra = 2;
+                    cp = c & 0x0F;
+                    low = c == 0xE0 ? 0xA0 : 0x80;
+                    high = c == 0xED ? 0x9F : 0xBF;
+                }
+                else if (c >= 0xF0 && c <= 0xF4)
+                {
+                    extra = 3;
+                    cp = c & 0x07;
+                    low = c == 0xF0 ? 0x90 : 0x80;
+                    high = c == 0xF4 ? 0x8F : 0xBF;
+                }
                 else
                 {
                     emit(kReplacement, true);
@@ -226,16 +250,18 @@ namespace HtmlToIp::detail
                 }
                 const unsigned char* q = p + 1;
                 int got = 0;
-                while (got < extra && q < end && (*q & 0xC0) == 0x80)
+                while (got < extra && q < end && *q >= (got == 0 ? low : 0x80) && *q <= (got == 0 ? high : 0xBF))
                 {
                     cp = (cp << 6) | (*q & 0x3F);
                     ++q;
                     ++got;
                 }
-                if (got < extra || cp < min || cp > 0x10FFFF || IsSurrogate(cp))
+                if (got < extra)
                 {
+                    // The maximal valid prefix is one replacement; the byte
+                    // that broke it starts what follows.
                     emit(kReplacement, true);
-                    p = (got == 0) ? p + 1 : q;
+                    p = q;
                     continue;
                 }
                 emit(cp, false);

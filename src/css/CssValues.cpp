@@ -9,6 +9,8 @@
 
 namespace HtmlToIp::detail
 {
+    using namespace std::string_view_literals;
+
     namespace
     {
         bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -62,7 +64,7 @@ namespace HtmlToIp::detail
         if (length == 0)
             return std::nullopt;
         const std::wstring_view unit = value.substr(length);
-        if (!unit.empty() && unit != L"%" && !EqualsAsciiNoCase(unit, L"px"))
+        if (!unit.empty() && unit != L"%"sv && !EqualsAsciiNoCase(unit, L"px"sv))
             return std::nullopt;
 
         // The number is ASCII by construction; from_chars takes no "+" sign.
@@ -78,20 +80,20 @@ namespace HtmlToIp::detail
         if (error != std::errc() || end != number.data() + number.size())
             return std::nullopt;
         return CssLength{result, unit.empty() ? CssLengthUnit::Number
-                                 : unit == L"%" ? CssLengthUnit::Percent
+                                 : unit == L"%"sv ? CssLengthUnit::Percent
                                                 : CssLengthUnit::Px};
     }
 
     std::optional<HorizontalAlignment> ParseTextAlign(std::wstring_view value)
     {
         value = TrimCssWhitespace(value);
-        if (EqualsAsciiNoCase(value, L"left"))
+        if (EqualsAsciiNoCase(value, L"left"sv))
             return HorizontalAlignment::Left;
-        if (EqualsAsciiNoCase(value, L"center"))
+        if (EqualsAsciiNoCase(value, L"center"sv))
             return HorizontalAlignment::Center;
-        if (EqualsAsciiNoCase(value, L"right"))
+        if (EqualsAsciiNoCase(value, L"right"sv))
             return HorizontalAlignment::Right;
-        if (EqualsAsciiNoCase(value, L"justify"))
+        if (EqualsAsciiNoCase(value, L"justify"sv))
             return HorizontalAlignment::Justify;
         return std::nullopt;
     }

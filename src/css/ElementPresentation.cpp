@@ -13,6 +13,8 @@
 
 namespace HtmlToIp::detail
 {
+    using namespace std::string_view_literals;
+
     namespace
     {
         void AddStyle(std::vector<InlineStyle>& styles, InlineStyle style)
@@ -23,15 +25,15 @@ namespace HtmlToIp::detail
 
         std::optional<InlineStyle> StyleOfTag(std::wstring_view name)
         {
-            if (IsOneOf(name, {L"b", L"strong"}))
+            if (IsOneOf(name, {L"b"sv, L"strong"sv}))
                 return InlineStyle::Bold;
-            if (IsOneOf(name, {L"i", L"em", L"cite", L"var", L"dfn"}))
+            if (IsOneOf(name, {L"i"sv, L"em"sv, L"cite"sv, L"var"sv, L"dfn"sv}))
                 return InlineStyle::Italic;
-            if (IsOneOf(name, {L"u", L"ins"}))
+            if (IsOneOf(name, {L"u"sv, L"ins"sv}))
                 return InlineStyle::Underline;
-            if (name == L"sub")
+            if (name == L"sub"sv)
                 return InlineStyle::Subscript;
-            if (name == L"sup")
+            if (name == L"sup"sv)
                 return InlineStyle::Superscript;
             return std::nullopt;
         }
@@ -49,49 +51,49 @@ namespace HtmlToIp::detail
         void ApplyDeclaration(ElementPresentation& presentation, const std::wstring& property, std::wstring_view value)
         {
             const std::wstring keyword = Keyword(value);
-            if (property == L"display")
+            if (property == L"display"sv)
             {
-                if (keyword == L"none")
+                if (keyword == L"none"sv)
                     presentation.shown = false;
-                else if (keyword == L"inline" || keyword == L"inline-block" || keyword == L"contents")
+                else if (keyword == L"inline"sv || keyword == L"inline-block"sv || keyword == L"contents"sv)
                     presentation.boundary = presentation.boundary == ElementBoundary::LineBreak
                                                 ? ElementBoundary::LineBreak
                                                 : ElementBoundary::Inline;
-                else if (keyword == L"table-cell")
+                else if (keyword == L"table-cell"sv)
                     presentation.boundary = ElementBoundary::Cell;
                 else if (!keyword.empty())
                     presentation.boundary = ElementBoundary::Block;
             }
-            else if (property == L"font-weight")
+            else if (property == L"font-weight"sv)
             {
-                if (keyword == L"bold" || keyword == L"bolder" ||
+                if (keyword == L"bold"sv || keyword == L"bolder"sv ||
                     (!keyword.empty() && keyword[0] >= L'6' && keyword[0] <= L'9' && keyword.size() == 3))
                     AddStyle(presentation.styles, InlineStyle::Bold);
             }
-            else if (property == L"font-style")
+            else if (property == L"font-style"sv)
             {
-                if (keyword == L"italic" || keyword == L"oblique")
+                if (keyword == L"italic"sv || keyword == L"oblique"sv)
                     AddStyle(presentation.styles, InlineStyle::Italic);
             }
-            else if (property == L"text-decoration" || property == L"text-decoration-line")
+            else if (property == L"text-decoration"sv || property == L"text-decoration-line"sv)
             {
                 if (ToAsciiLower(value).find(L"underline") != std::wstring::npos)
                     AddStyle(presentation.styles, InlineStyle::Underline);
             }
-            else if (property == L"vertical-align")
+            else if (property == L"vertical-align"sv)
             {
-                if (keyword == L"sub")
+                if (keyword == L"sub"sv)
                     AddStyle(presentation.styles, InlineStyle::Subscript);
-                else if (keyword == L"super")
+                else if (keyword == L"super"sv)
                     AddStyle(presentation.styles, InlineStyle::Superscript);
             }
-            else if (property == L"white-space")
+            else if (property == L"white-space"sv)
             {
-                if (keyword == L"pre" || keyword == L"pre-wrap" || keyword == L"break-spaces")
+                if (keyword == L"pre"sv || keyword == L"pre-wrap"sv || keyword == L"break-spaces"sv)
                     presentation.whiteSpace = WhiteSpaceMode::PreserveAll;
-                else if (keyword == L"pre-line")
+                else if (keyword == L"pre-line"sv)
                     presentation.whiteSpace = WhiteSpaceMode::PreserveBreaks;
-                else if (keyword == L"normal" || keyword == L"nowrap")
+                else if (keyword == L"normal"sv || keyword == L"nowrap"sv)
                     presentation.whiteSpace = WhiteSpaceMode::Collapse;
             }
         }

@@ -10,6 +10,8 @@
 
 namespace HtmlToIp::detail
 {
+    using namespace std::string_view_literals;
+
     namespace
     {
         struct ParsedCompound
@@ -39,11 +41,11 @@ namespace HtmlToIp::detail
                     compound.typeName = ToAsciiLower(DecodeCssName(text));
                     compound.hasType = true;
                 }
-                else if (first && token.type == CssTokenType::Delim && text == L"*")
+                else if (first && token.type == CssTokenType::Delim && text == L"*"sv)
                     continue;
                 else if (token.type == CssTokenType::Hash && compound.id.empty())
                     compound.id = DecodeCssName(text.substr(1));
-                else if (token.type == CssTokenType::Delim && text == L".")
+                else if (token.type == CssTokenType::Delim && text == L"."sv)
                 {
                     const CssToken name = tokenizer.Next();
                     if (name.type != CssTokenType::Ident || name.afterComment)

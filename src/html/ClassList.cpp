@@ -7,6 +7,8 @@
 
 namespace HtmlToIp::detail
 {
+    using namespace std::string_view_literals;
+
     namespace
     {
         // The value of the element's first class attribute; empty when it has none.
@@ -17,7 +19,7 @@ namespace HtmlToIp::detail
             for (const pugi::xml_attribute& attribute : element.attributes())
             {
                 const wchar_t* name = attribute.name();
-                if ((name[0] == L'c' || name[0] == L'C') && EqualsAsciiNoCase(name, L"class"))
+                if ((name[0] == L'c' || name[0] == L'C') && EqualsAsciiNoCase(name, L"class"sv))
                     return attribute.value();
             }
             return {};

@@ -18,6 +18,8 @@
 
 namespace HtmlToIp::detail
 {
+    using namespace std::string_view_literals;
+
     namespace
     {
         enum class Role
@@ -86,7 +88,7 @@ namespace HtmlToIp::detail
                 stack.pop_back();
                 if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
                     source += node.value();
-                else if (std::wstring_view(node.name()) == L"br")
+                else if (std::wstring_view(node.name()) == L"br"sv)
                     source += L'\n';
                 for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
                     stack.push_back(child);
@@ -201,7 +203,7 @@ namespace HtmlToIp::detail
                 const ElementTraits traits = TraitsOf(node.name());
                 const ElementKind kind = traits.kind;
                 if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
-                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none")
+                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none"sv)
                 {
                     if (traits.omittedWithWarning)
                         NoteOmitted(node.name());
@@ -229,7 +231,7 @@ namespace HtmlToIp::detail
             static pugi::xml_node TexAnnotationOf(const pugi::xml_node& math)
             {
                 return math.find_node([](const pugi::xml_node& n) {
-                    return EqualsAsciiNoCase(n.name(), L"annotation") &&
+                    return EqualsAsciiNoCase(n.name(), L"annotation"sv) &&
                            EqualsAsciiNoCase(TrimHtmlWhitespace(std::wstring_view(n.attribute(L"encoding").value())),
                                              L"application/x-tex");
                 });
@@ -336,7 +338,7 @@ namespace HtmlToIp::detail
                 const PictureSettings settings{context.unitMappings ? *context.unitMappings : kNoMappings,
                                                context.pictureDpi};
                 IpPicture picture;
-                const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg");
+                const bool inlineSvg = EqualsAsciiNoCase(node.name(), L"svg"sv);
                 Result<std::vector<std::uint8_t>> loaded =
                     inlineSvg ? DecodeInlineSvg(node, settings)
                               : LoadPictureSource(node.attribute(L"src").value(),
@@ -435,7 +437,7 @@ namespace HtmlToIp::detail
                     int depth;
                 };
                 auto startFrame = [&](const pugi::xml_node& list, int depth) {
-                    const bool ordered = std::wstring_view(list.name()) == L"ol";
+                    const bool ordered = std::wstring_view(list.name()) == L"ol"sv;
                     const bool reversed = ordered && list.attribute(L"reversed");
                     long start = reversed ? 0 : 1;
                     if (reversed)
@@ -464,7 +466,7 @@ namespace HtmlToIp::detail
                         stack.push_back(startFrame(child, frame.depth + 1));
                         continue;
                     }
-                    if (std::wstring_view(child.name()) != L"li")
+                    if (std::wstring_view(child.name()) != L"li"sv)
                     {
                         // Stray content inside a list still shows.
                         if (role != Role::Skip)

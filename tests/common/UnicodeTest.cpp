@@ -1,0 +1,68 @@
+// Conversions between UTF-8 and wide text: every length of sequence, with
+// runs of ASCII before, between and after them, and repairs of what is not
+// Unicode.
+#include "common/Unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        struct Piece
+        {
+            std::wstring wide;
+            std::string utf8;
+        };
+
+        // One code point of each UTF-8 length, and ASCII.
+        const Piece kPieces[] = {
+            {L"a", "a"},
+            {L"\u00E9", "\xC3\xA9"},
+            {L"\u20AC", "\xE2\x82\xAC"},
+            {L"\U0001F600", "\xF0\x9F\x98\x80"},
+            {L"0123456789abcdef", "0123456789abcdef"},
+        };
+
+        TEST(Unicode, EveryMixOfSequenceLengthsRoundTrips)
+        {
+            // All sequences of three pieces: each length before, between and
+            // after each other one, and runs of ASCII at either end.
+            for (const Piece& a : kPieces)
+                for (const Piece& b : kPieces)
+                    for (const Piece& c : kPieces)
+                    {
+                        const std::wstring wide = a.wide + b.wide + c.wide;
+                        const std::string utf8 = a.utf8 + b.utf8 + c.utf8;
+                        EXPECT_EQ(ToUtf8(wide), utf8) << testing::PrintToString(utf8);
+                        EXPECT_EQ(FromUtf8(utf8), wide) << testing::PrintToString(utf8);
+                    }
+        }
+
+        TEST(Unicode, WhatIsNotUnicodeBecomesOneReplacementCharacter)
+        {
+            // Truncated and overlong sequences, a surrogate and a lone
+            // continuation byte, each between ASCII.
+            EXPECT_EQ(FromUtf8("x\xE2\x82y"), L"x\uFFFDy");
+            EXPECT_EQ(FromUtf8("x\xC0\xAFy"), L"x\uFFFD\uFFFDy");
+            EXPECT_EQ(FromUtf8("x\xED\xA0\x80y"), L"x\uFFFD\uFFFD\uFFFDy");
+            EXPECT_EQ(FromUtf8("x\x80y"), L"x\uFFFDy");
+            EXPECT_EQ(FromUtf8("\xF0\x9F\x98"), L"\uFFFD");
+            // A surrogate in wide text (which UTF-8 cannot hold) is written as U+FFFD.
+            std::wstring lone = L"ab";
+            lone.insert(lone.begin() + 1, static_cast<wchar_t>(0xD800));
+            EXPECT_EQ(ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+        }
+
+        TEST(Unicode, AssigningReusesTheStringAndReplacesWhatItHeld)
+        {
+            std::wstring text = L"a longer text than the next one";
+            AssignFromUtf8(text, "\xE2\x82\xAC" "1");
+            EXPECT_EQ(text, L"\u20AC1");
+            AssignFromUtf8(text, "");
+            EXPECT_EQ(text, L"");
+        }
+    }
+}
