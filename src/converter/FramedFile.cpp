@@ -3,6 +3,7 @@
 #include "converter/ByteCodec.h"
 #include "converter/Crc32.h"
 
+#include <algorithm>
 #include <random>
 
 namespace HtmlToIp::detail
@@ -153,6 +154,86 @@ namespace HtmlToIp::detail
         rest.resize(static_cast<std::size_t>(length));
         frame.payload = std::move(rest);
         return std::optional<Frame>(std::move(frame));
+    }
+
+    namespace
+    {
+        enum class FrameBytes
+        {
+            Intact,
+            Damaged,   // not a complete, CRC-valid frame
+            Incomplete // valid so far, but bytes ends before the frame does
+        };
+
+        // What bytes, the file's content from a frame's offset on (offset
+        // bytes from fileSize), holds at its start; end is set when Intact.
+        FrameBytes CheckFrameBytes(std::string_view bytes, std::uint64_t offset, std::uint64_t fileSize,
+                                   std::uint64_t& end)
+        {
+            if (offset > fileSize || fileSize - offset < kFrameOverhead)
+                return FrameBytes::Damaged;
+            if (bytes.size() < kFrameHeaderSize)
+                return FrameBytes::Incomplete;
+            ByteReader head(bytes.substr(0, kFrameHeaderSize));
+            if (head.U32() != kFrameMagic)
+                return FrameBytes::Damaged;
+            head.U16();
+            head.U16();
+            const std::uint64_t length = head.U64();
+            if (length > fileSize - offset - kFrameOverhead)
+                return FrameBytes::Damaged;
+            const std::uint64_t size = kFrameOverhead + length;
+            if (bytes.size() < size)
+                return FrameBytes::Incomplete;
+            ByteReader trailer(bytes.substr(static_cast<std::size_t>(size) - kFrameTrailerSize, kFrameTrailerSize));
+            const std::uint64_t repeated = trailer.U64();
+            const std::uint32_t crc = trailer.U32();
+            if (repeated != length || trailer.U32() != kFrameEndMagic ||
+                Crc32(bytes.substr(0, static_cast<std::size_t>(size) - 8)) != crc)
+                return FrameBytes::Damaged;
+            end = offset + size;
+            return FrameBytes::Intact;
+        }
+    }
+
+    Result<std::optional<std::uint64_t>> FrameChecker::IntactFrameEnd(std::uint64_t offset)
+    {
+        const std::optional<std::uint64_t> none;
+        for (bool refilled = false;; refilled = true)
+        {
+            const std::uint64_t windowEnd = windowStart_ + window_.size();
+            if (offset >= windowStart_ && offset <= windowEnd)
+            {
+                std::uint64_t end = 0;
+                const std::string_view bytes = std::string_view(window_).substr(static_cast<std::size_t>(offset - windowStart_));
+                const FrameBytes found = CheckFrameBytes(bytes, offset, fileSize_, end);
+                if (found == FrameBytes::Intact)
+                    return std::optional<std::uint64_t>(end);
+                if (found == FrameBytes::Damaged)
+                    return none;
+                // The window ends inside this frame: one that fits starts the
+                // next window; a larger one, or a file that read short, is
+                // read as ReadFrameAt reads it.
+                if (refilled || bytes.size() >= kWindow)
+                {
+                    Result<std::optional<Frame>> frame = ReadFrameAt(file_, offset, fileSize_);
+                    if (!frame)
+                        return frame.error();
+                    return *frame ? std::optional<std::uint64_t>((*frame)->end) : none;
+                }
+            }
+            if (offset > fileSize_)
+                return none;
+            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, fileSize_ - offset)));
+            const Result<std::size_t> got = file_.ReadAt(offset, window_);
+            if (!got)
+            {
+                window_.clear();
+                return got.error();
+            }
+            window_.resize(*got);
+            windowStart_ = offset;
+        }
     }
 
     Result<std::optional<Frame>> FindFrameFrom(const platform::OpenFile& file, std::uint64_t from,

@@ -83,6 +83,27 @@ namespace HtmlToIp::detail
     Result<std::optional<Frame>> ReadFrameAt(const platform::OpenFile& file, std::uint64_t offset,
                                              std::uint64_t fileSize);
 
+    // Checks frame after frame of one file as ReadFrameAt would, reading the
+    // file in pieces of kWindow bytes instead of each frame's parts on their
+    // own: a run of many small frames costs a few reads, not three each.
+    class FrameChecker
+    {
+    public:
+        static constexpr std::size_t kWindow = 256 * 1024;
+
+        FrameChecker(const platform::OpenFile& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+
+        // The end of the complete, CRC-valid frame at offset, or nullopt.
+        // Errors as for ReadFrameAt.
+        Result<std::optional<std::uint64_t>> IntactFrameEnd(std::uint64_t offset);
+
+    private:
+        const platform::OpenFile& file_;
+        std::uint64_t fileSize_;
+        std::string window_;
+        std::uint64_t windowStart_ = 0;
+    };
+
     // The first complete, CRC-valid frame that starts at or after from: how a
     // reader resynchronises after a damaged frame. Scans for the frame marker
     // in bounded pieces; nullopt when no valid frame follows.

@@ -150,6 +150,7 @@ namespace HtmlToIp::detail
             const std::uint64_t start = cursor;
             std::uint64_t checked = 0;
             bool wrapped = false;
+            FrameChecker frames(file, size);
             while (checked < budget && !(wrapped && cursor >= start))
             {
                 if (cursor == size)
@@ -160,13 +161,13 @@ namespace HtmlToIp::detail
                     wrapped = true;
                     continue;
                 }
-                const Result<std::optional<Frame>> frame = ReadFrameAt(file, cursor, size);
-                if (!frame)
-                    return frame.error();
-                if (!*frame)
+                const Result<std::optional<std::uint64_t>> frameEnd = frames.IntactFrameEnd(cursor);
+                if (!frameEnd)
+                    return frameEnd.error();
+                if (!*frameEnd)
                     return std::optional<std::uint64_t>();
-                checked += (*frame)->end - cursor;
-                cursor = (*frame)->end;
+                checked += **frameEnd - cursor;
+                cursor = **frameEnd;
             }
             return std::optional<std::uint64_t>(cursor);
         }
@@ -179,14 +180,15 @@ namespace HtmlToIp::detail
         {
             if (from < kFileHeaderSize || from > end)
                 return false;
+            FrameChecker frames(file, end);
             while (from < end)
             {
-                const Result<std::optional<Frame>> frame = ReadFrameAt(file, from, end);
-                if (!frame)
-                    return frame.error();
-                if (!*frame)
+                const Result<std::optional<std::uint64_t>> frameEnd = frames.IntactFrameEnd(from);
+                if (!frameEnd)
+                    return frameEnd.error();
+                if (!*frameEnd)
                     return false;
-                from = (*frame)->end;
+                from = **frameEnd;
             }
             return true;
         }

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <vector>
+#include <random>
 
 using namespace HtmlToIp;
 using namespace HtmlToIp::detail;
@@ -93,6 +95,48 @@ TEST(Framing, AnySingleFlippedByteIsDetected)
         WriteBytes(dir / "f", std::string(kFileHeaderSize, 'h') + damaged);
         auto file = OpenRead(dir / "f");
         EXPECT_FALSE(Found(ReadFrameAt(*file, kFileHeaderSize, kFileHeaderSize + frame.size()))) << "byte " << i;
+    }
+}
+
+// The checker reads many frames through one window, yet must judge every
+// offset exactly as ReadFrameAt does: frames smaller than, straddling and
+// larger than its window, damage anywhere, offsets that start no frame, and a
+// file cut short.
+TEST(Framing, FrameCheckerJudgesEveryOffsetAsReadFrameAtDoes)
+{
+    TempDirectory dir;
+    std::mt19937 random(29);
+    for (int round = 0; round < 12; ++round)
+    {
+        std::string bytes(kFileHeaderSize, 'h');
+        std::vector<std::uint64_t> offsets;
+        const std::size_t sizes[] = {0, 1, 40, 5000, FrameChecker::kWindow / 3, FrameChecker::kWindow + 17};
+        while (bytes.size() < 3 * FrameChecker::kWindow)
+        {
+            offsets.push_back(bytes.size());
+            bytes += EncodeFrame(1, std::string(sizes[random() % std::size(sizes)], static_cast<char>('a' + round)));
+        }
+        // Damage: a flipped byte here and there, and in some rounds a cut tail.
+        for (int flips = round % 4; flips > 0; --flips)
+            bytes[kFileHeaderSize + random() % (bytes.size() - kFileHeaderSize)] ^= 0x04;
+        if (round % 3 == 2)
+            bytes.resize(bytes.size() - 1 - random() % 100);
+        WriteBytes(dir / "f", bytes);
+        auto file = OpenRead(dir / "f");
+        FrameChecker checker(*file, bytes.size());
+        // Every frame's offset in order, as the store's checks go, then
+        // offsets that start no frame, out of order.
+        std::vector<std::uint64_t> probes = offsets;
+        for (int i = 0; i < 50; ++i)
+            probes.push_back(random() % (bytes.size() + 64));
+        for (const std::uint64_t offset : probes)
+        {
+            const std::optional<Frame> expected = Found(ReadFrameAt(*file, offset, bytes.size()));
+            const Result<std::optional<std::uint64_t>> end = checker.IntactFrameEnd(offset);
+            ASSERT_TRUE(end);
+            EXPECT_EQ(*end, expected ? std::optional<std::uint64_t>(expected->end) : std::nullopt)
+                << "round " << round << ", offset " << offset;
+        }
     }
 }
 
