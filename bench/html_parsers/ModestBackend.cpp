@@ -4,6 +4,7 @@
 #include "html/HtmlReader.h"
 #include "html/ModestParser.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace HtmlParsers
@@ -121,11 +122,27 @@ namespace HtmlParsers
             options.maxDepth = capped ? kMaxHtmlTreeDepth : 0;
             return ModestDocument::Parse(html, options).ok();
         }
+
+        // As a conversion reads a document: a long one in chunks, between
+        // which MyHTML's cache of freed strings is forgotten.
+        bool ParseOnlyInPieces(std::string_view html, bool capped)
+        {
+            ModestParseOptions options;
+            options.maxDepth = capped ? kMaxHtmlTreeDepth : 0;
+            options.chunkBytes = std::max(kHtmlStreamChunkBytes, html.size() / kMaxHtmlStreamChunks);
+            return ModestDocument::Parse(html, options).ok();
+        }
     }
 
     const ParserBackend& ModestBackend()
     {
         static const ParserBackend backend{"modest (MyHTML)", true, &DumpDocument, &ParseOnly};
+        return backend;
+    }
+
+    const ParserBackend& ModestInPiecesBackend()
+    {
+        static const ParserBackend backend{"modest in pieces", true, &DumpDocument, &ParseOnlyInPieces};
         return backend;
     }
 }

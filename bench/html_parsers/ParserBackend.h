@@ -21,6 +21,9 @@ namespace HtmlParsers
     };
 
     const ParserBackend& ModestBackend();
+    // MyHTML as a conversion reads a long document: in chunks, forgetting
+    // its cache of freed strings between them (the tree is the same).
+    const ParserBackend& ModestInPiecesBackend();
 #if defined(HTML_PARSERS_WITH_GUMBO)
     const ParserBackend& GumboBackend();
 #endif

@@ -1,6 +1,9 @@
 // Converts real web pages through the public API and measures, in the same
 // run, the bare HTML parser on the same bytes: MB/s of each, their ratio, and
-// the peak memory of every measurement.
+// the peak memory of every measurement. MyHTML parses twice: as shipped, in
+// one piece, and as a conversion reads a long document, in chunks between
+// which its cache of freed strings is forgotten (that cache's search makes
+// MyHTML's own parse of a long document superlinear).
 //
 //   real_pages_bench [--runs N] [--out DIR] [--root DIR] FILE...
 //
@@ -206,7 +209,7 @@ int main(int argc, char** argv)
     const std::vector<fs::path> allFiles{all};
     const fs::path ip = dir / "pages.ip";
 
-    std::vector<const ParserBackend*> parsers{&HtmlParsers::ModestBackend()};
+    std::vector<const ParserBackend*> parsers{&HtmlParsers::ModestBackend(), &HtmlParsers::ModestInPiecesBackend()};
 #if defined(HTML_PARSERS_WITH_GUMBO)
     parsers.push_back(&HtmlParsers::GumboBackend());
 #endif
@@ -235,7 +238,7 @@ int main(int argc, char** argv)
     }
     std::printf("throughput ratios:\n");
     for (const auto& [what, ratio] : ratios)
-        std::printf("  %-48s %5.2fx\n", what.c_str(), ratio);
+        std::printf("  %-50s %5.2fx\n", what.c_str(), ratio);
     fs::remove_all(dir);
     return 0;
 }
