@@ -11,17 +11,25 @@ namespace HtmlToIp::detail
 
     namespace
     {
+        // Whether an attribute's name is "class" in any letter case.
+        bool IsClassName(const wchar_t* name)
+        {
+            constexpr std::wstring_view kClass = L"class";
+            for (std::size_t i = 0; i < kClass.size(); ++i)
+                if (name[i] == 0 || (name[i] | 0x20) != kClass[i])
+                    return false;
+            return name[kClass.size()] == 0;
+        }
+
         // The value of the element's first class attribute; empty when it has none.
         std::wstring_view ClassAttribute(const pugi::xml_node& element)
         {
             if (element.type() != pugi::node_element)
                 return {};
-            for (const pugi::xml_attribute& attribute : element.attributes())
-            {
-                const wchar_t* name = attribute.name();
-                if ((name[0] == L'c' || name[0] == L'C') && EqualsAsciiNoCase(name, L"class"sv))
+            for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+                 attribute = attribute.next_attribute())
+                if (IsClassName(attribute.name()))
                     return attribute.value();
-            }
             return {};
         }
 
@@ -42,34 +50,37 @@ namespace HtmlToIp::detail
                     return;
             }
         }
+    }
 
-        // Lists this short are searched for duplicates in place; longer ones
-        // through a set, so that a hostile list costs linear time.
-        constexpr std::size_t kShortClassList = 16;
-
-        void CollectClassNames(const pugi::xml_node& element, std::pmr::vector<std::wstring_view>& names)
+    void ClassNames::Add(std::wstring_view name)
+    {
+        // A name listed twice is one class, as in the DOM's classList. Short
+        // lists are searched in place; a long one, through a set, so that a
+        // hostile list costs linear time.
+        if (overflow_.empty())
         {
-            std::unordered_set<std::wstring_view> seen;
-            ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
-                // A name listed twice is one class, as in the DOM's classList.
-                if (names.size() < kShortClassList)
-                {
-                    if (std::find(names.begin(), names.end(), name) == names.end())
-                        names.push_back(name);
-                    return true;
-                }
-                if (seen.empty())
-                    seen.insert(names.begin(), names.end());
-                if (seen.insert(name).second)
-                    names.push_back(name);
-                return true;
-            });
+            if (std::find(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(count_), name) !=
+                few_.begin() + static_cast<std::ptrdiff_t>(count_))
+                return;
+            if (count_ < kFew)
+            {
+                few_[count_++] = name;
+                return;
+            }
+            overflow_.assign(few_.begin(), few_.end());
         }
+        if (seen_.empty())
+            seen_.insert(overflow_.begin(), overflow_.end());
+        if (seen_.insert(name).second)
+            overflow_.push_back(name);
     }
 
     ClassNames::ClassNames(const pugi::xml_node& element)
     {
-        CollectClassNames(element, names_);
+        ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
+            Add(name);
+            return true;
+        });
     }
 
     std::vector<std::wstring> ClassesOf(const pugi::xml_node& element)

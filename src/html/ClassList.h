@@ -5,9 +5,10 @@
 
 #include <array>
 #include <cstddef>
-#include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace HtmlToIp::detail
@@ -16,20 +17,28 @@ namespace HtmlToIp::detail
     // letter case), split at HTML white space, each name once, in order;
     // none for a node that is not an element. The views point into the
     // attribute's value: they stay valid while the attribute is unchanged.
-    // The list's memory comes from a buffer of its own: the lookups made for
-    // every element of a page allocate nothing for the usual few classes.
+    // The usual few names are kept in place: the lookups made for every
+    // element of a page allocate nothing.
     class ClassNames
     {
     public:
         explicit ClassNames(const pugi::xml_node& element);
         ClassNames(const ClassNames&) = delete;
         ClassNames& operator=(const ClassNames&) = delete;
-        const std::pmr::vector<std::wstring_view>& Names() const { return names_; }
+        std::span<const std::wstring_view> Names() const
+        {
+            return overflow_.empty() ? std::span<const std::wstring_view>(few_.data(), count_)
+                                     : std::span<const std::wstring_view>(overflow_);
+        }
 
     private:
-        std::array<std::byte, 16 * sizeof(std::wstring_view)> buffer_;
-        std::pmr::monotonic_buffer_resource memory_{buffer_.data(), buffer_.size()};
-        std::pmr::vector<std::wstring_view> names_{&memory_};
+        void Add(std::wstring_view name);
+
+        static constexpr std::size_t kFew = 16;
+        std::array<std::wstring_view, kFew> few_;
+        std::size_t count_ = 0;
+        std::vector<std::wstring_view> overflow_; // all names, once there are more than kFew
+        std::unordered_set<std::wstring_view> seen_; // the names of overflow_, once it is searched
     };
 
     // The same names as strings of their own.
