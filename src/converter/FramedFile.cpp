@@ -166,9 +166,10 @@ namespace HtmlToIp::detail
         };
 
         // What bytes, the file's content from a frame's offset on (offset
-        // bytes from fileSize), holds at its start; end is set when Intact.
+        // bytes from fileSize), holds at its start: end is set when Intact;
+        // size, the whole frame's, once its header could be read.
         FrameBytes CheckFrameBytes(std::string_view bytes, std::uint64_t offset, std::uint64_t fileSize,
-                                   std::uint64_t& end)
+                                   std::uint64_t& end, std::uint64_t& size)
         {
             if (offset > fileSize || fileSize - offset < kFrameOverhead)
                 return FrameBytes::Damaged;
@@ -182,7 +183,7 @@ namespace HtmlToIp::detail
             const std::uint64_t length = head.U64();
             if (length > fileSize - offset - kFrameOverhead)
                 return FrameBytes::Damaged;
-            const std::uint64_t size = kFrameOverhead + length;
+            size = kFrameOverhead + length;
             if (bytes.size() < size)
                 return FrameBytes::Incomplete;
             ByteReader trailer(bytes.substr(static_cast<std::size_t>(size) - kFrameTrailerSize, kFrameTrailerSize));
@@ -196,25 +197,53 @@ namespace HtmlToIp::detail
         }
     }
 
+    Result<void> FrameChecker::Fill(std::uint64_t offset, std::uint64_t frameSize)
+    {
+        const std::uint64_t want =
+            std::min({fileSize_ - offset, std::max(readAhead_, frameSize), std::uint64_t{kWindow}});
+        // What the piece holds from offset on is kept; only the rest is read.
+        std::size_t kept = 0;
+        if (offset >= windowStart_ && offset < windowStart_ + window_.size())
+        {
+            kept = static_cast<std::size_t>(std::min<std::uint64_t>(windowStart_ + window_.size() - offset, want));
+            window_.erase(0, static_cast<std::size_t>(offset - windowStart_));
+        }
+        window_.resize(std::max<std::size_t>(kept, static_cast<std::size_t>(want)));
+        windowStart_ = offset;
+        if (window_.size() == kept)
+            return Success();
+        const Result<std::size_t> got =
+            file_.ReadAt(offset + kept, std::span<char>(window_.data() + kept, window_.size() - kept));
+        if (!got)
+        {
+            window_.clear();
+            return got.error();
+        }
+        window_.resize(kept + *got);
+        return Success();
+    }
+
     Result<std::optional<std::uint64_t>> FrameChecker::IntactFrameEnd(std::uint64_t offset)
     {
         const std::optional<std::uint64_t> none;
-        for (bool refilled = false;; refilled = true)
+        if (offset > fileSize_)
+            return none;
+        std::uint64_t size = 0;
+        for (int fills = 0;; ++fills)
         {
-            const std::uint64_t windowEnd = windowStart_ + window_.size();
-            if (offset >= windowStart_ && offset <= windowEnd)
+            if (offset >= windowStart_ && offset <= windowStart_ + window_.size())
             {
                 std::uint64_t end = 0;
                 const std::string_view bytes = std::string_view(window_).substr(static_cast<std::size_t>(offset - windowStart_));
-                const FrameBytes found = CheckFrameBytes(bytes, offset, fileSize_, end);
+                const FrameBytes found = CheckFrameBytes(bytes, offset, fileSize_, end, size);
                 if (found == FrameBytes::Intact)
                     return std::optional<std::uint64_t>(end);
                 if (found == FrameBytes::Damaged)
                     return none;
-                // The window ends inside this frame: one that fits starts the
-                // next window; a larger one, or a file that read short, is
-                // read as ReadFrameAt reads it.
-                if (refilled || bytes.size() >= kWindow)
+                // The piece ends inside this frame. One that fits a piece is
+                // read into the next; a larger one, or one the file gave
+                // short, is read as ReadFrameAt reads it.
+                if (fills >= 2 || size > kWindow)
                 {
                     Result<std::optional<Frame>> frame = ReadFrameAt(file_, offset, fileSize_);
                     if (!frame)
@@ -222,17 +251,8 @@ namespace HtmlToIp::detail
                     return *frame ? std::optional<std::uint64_t>((*frame)->end) : none;
                 }
             }
-            if (offset > fileSize_)
-                return none;
-            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, fileSize_ - offset)));
-            const Result<std::size_t> got = file_.ReadAt(offset, window_);
-            if (!got)
-            {
-                window_.clear();
-                return got.error();
-            }
-            window_.resize(*got);
-            windowStart_ = offset;
+            if (Result<void> filled = Fill(offset, size); !filled)
+                return filled.error();
         }
     }
 

@@ -84,22 +84,30 @@ namespace HtmlToIp::detail
                                              std::uint64_t fileSize);
 
     // Checks frame after frame of one file as ReadFrameAt would, reading the
-    // file in pieces of kWindow bytes instead of each frame's parts on their
-    // own: a run of many small frames costs a few reads, not three each.
+    // file in pieces of up to kWindow bytes instead of each frame's parts on
+    // their own: a run of many small frames costs a few reads, not three
+    // each. readAhead is how far the caller means to go from where it starts
+    // (a piece reads no further unless a frame needs it).
     class FrameChecker
     {
     public:
         static constexpr std::size_t kWindow = 256 * 1024;
 
-        FrameChecker(const platform::OpenFile& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+        FrameChecker(const platform::OpenFile& file, std::uint64_t fileSize, std::uint64_t readAhead)
+            : file_(file), fileSize_(fileSize), readAhead_(readAhead)
+        {
+        }
 
         // The end of the complete, CRC-valid frame at offset, or nullopt.
         // Errors as for ReadFrameAt.
         Result<std::optional<std::uint64_t>> IntactFrameEnd(std::uint64_t offset);
 
     private:
+        Result<void> Fill(std::uint64_t offset, std::uint64_t frameSize);
+
         const platform::OpenFile& file_;
         std::uint64_t fileSize_;
+        std::uint64_t readAhead_;
         std::string window_;
         std::uint64_t windowStart_ = 0;
     };

@@ -150,7 +150,7 @@ namespace HtmlToIp::detail
             const std::uint64_t start = cursor;
             std::uint64_t checked = 0;
             bool wrapped = false;
-            FrameChecker frames(file, size);
+            FrameChecker frames(file, size, budget);
             while (checked < budget && !(wrapped && cursor >= start))
             {
                 if (cursor == size)
@@ -180,7 +180,7 @@ namespace HtmlToIp::detail
         {
             if (from < kFileHeaderSize || from > end)
                 return false;
-            FrameChecker frames(file, end);
+            FrameChecker frames(file, end, end - from);
             while (from < end)
             {
                 const Result<std::optional<std::uint64_t>> frameEnd = frames.IntactFrameEnd(from);

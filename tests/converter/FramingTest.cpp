@@ -100,8 +100,8 @@ TEST(Framing, AnySingleFlippedByteIsDetected)
 
 // The checker reads many frames through one window, yet must judge every
 // offset exactly as ReadFrameAt does: frames smaller than, straddling and
-// larger than its window, damage anywhere, offsets that start no frame, and a
-// file cut short.
+// larger than its window, damage anywhere, offsets that start no frame, a
+// file cut short, and any distance the caller means to read ahead.
 TEST(Framing, FrameCheckerJudgesEveryOffsetAsReadFrameAtDoes)
 {
     TempDirectory dir;
@@ -123,7 +123,9 @@ TEST(Framing, FrameCheckerJudgesEveryOffsetAsReadFrameAtDoes)
             bytes.resize(bytes.size() - 1 - random() % 100);
         WriteBytes(dir / "f", bytes);
         auto file = OpenRead(dir / "f");
-        FrameChecker checker(*file, bytes.size());
+        // Pieces as short as a frame header allows, of a slice's budget, and of the whole range.
+        const std::uint64_t readAheads[] = {1, 64 * 1024, bytes.size()};
+        FrameChecker checker(*file, bytes.size(), readAheads[round % 3]);
         // Every frame's offset in order, as the store's checks go, then
         // offsets that start no frame, out of order.
         std::vector<std::uint64_t> probes = offsets;
