@@ -48,7 +48,7 @@ namespace HtmlToIp::detail
             return ToAsciiLower(value.substr(0, end));
         }
 
-        void ApplyDeclaration(ElementPresentation& presentation, const std::wstring& property, std::wstring_view value)
+        void ApplyDeclaration(ElementPresentation& presentation, std::wstring_view property, std::wstring_view value)
         {
             const std::wstring keyword = Keyword(value);
             if (property == L"display"sv)

@@ -181,12 +181,28 @@ namespace HtmlToIp::detail
         return {};
     }
 
-    std::map<std::wstring, std::wstring> StyleResolver::GetDeclarations(const StyledElement& element) const
+    std::vector<StyleResolver::Declaration> StyleResolver::GetDeclarations(const StyledElement& element) const
     {
-        std::map<std::wstring, std::wstring> result;
+        // Gathered from the lowest precedence up, ordered by name and then by
+        // that rank: of each name, the last is the winner. Views, not copies:
+        // this is asked for every element of a page.
+        struct Ranked
+        {
+            Declaration declaration;
+            std::size_t rank;
+        };
+        std::vector<Ranked> all;
         for (const Match& match : MatchingSelectors(element))
             for (const auto& [name, value] : *match.selector->declarations)
-                result[name] = value;
+                all.push_back({{name, value}, all.size()});
+        std::sort(all.begin(), all.end(), [](const Ranked& a, const Ranked& b) {
+            return std::tie(a.declaration.property, a.rank) < std::tie(b.declaration.property, b.rank);
+        });
+        std::vector<Declaration> result;
+        result.reserve(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (i + 1 == all.size() || all[i + 1].declaration.property != all[i].declaration.property)
+                result.push_back(all[i].declaration);
         return result;
     }
 

@@ -55,9 +55,18 @@ namespace HtmlToIp::detail
         // does, GetValue answers "" for every element.
         bool Declares(std::wstring_view property) const;
 
+        // A property and its value, as the sheet holds them (the views stay
+        // valid while the sheet the resolver was made from does).
+        struct Declaration
+        {
+            std::wstring_view property;
+            std::wstring_view value;
+            bool operator==(const Declaration&) const = default;
+        };
+
         // Every property that applies to the element (lower-case names), each
-        // with the value of the winning rule.
-        std::map<std::wstring, std::wstring> GetDeclarations(const StyledElement& element) const;
+        // once with the value of the winning rule, ordered by name.
+        std::vector<Declaration> GetDeclarations(const StyledElement& element) const;
 
     private:
         struct CompiledSelector

@@ -97,9 +97,10 @@ namespace
         const CssParser sheet = Sheet(L"td { padding: 5px; text-align: left } .num { text-align: right }"
                                       L" td.num { color: gray } table { width: 100% }");
         const std::vector<std::wstring_view> classes{L"num"};
-        const auto declarations = StyleResolver(sheet.rules).GetDeclarations({L"td", classes, L""});
-        const std::map<std::wstring, std::wstring> expected{
-            {L"padding", L"5px"}, {L"text-align", L"right"}, {L"color", L"gray"}};
+        const StyleResolver resolver(sheet.rules);
+        const auto declarations = resolver.GetDeclarations({L"td", classes, L""});
+        const std::vector<StyleResolver::Declaration> expected{
+            {L"color", L"gray"}, {L"padding", L"5px"}, {L"text-align", L"right"}};
         EXPECT_EQ(declarations, expected);
         EXPECT_EQ(HtmlToIp::detail::ResolveStyleValue(sheet.rules, {L"td", classes, L""}, L"text-align"), L"right");
     }
