@@ -199,8 +199,8 @@ namespace HtmlToIp::detail
 
     Result<void> FrameChecker::Fill(std::uint64_t offset, std::uint64_t frameSize)
     {
-        const std::uint64_t want =
-            std::min({fileSize_ - offset, std::max(readAhead_, frameSize), std::uint64_t{kWindow}});
+        const std::uint64_t want = std::min(
+            {fileSize_ - offset, std::max({readAhead_, frameSize, std::uint64_t{kFrameOverhead}}), std::uint64_t{kWindow}});
         // What the piece holds from offset on is kept; only the rest is read.
         std::size_t kept = 0;
         if (offset >= windowStart_ && offset < windowStart_ + window_.size())
