@@ -91,8 +91,11 @@ namespace HtmlToIp::detail
 
     bool HasClass(const pugi::xml_node& element, std::wstring_view name)
     {
+        const std::wstring_view value = ClassAttribute(element);
+        if (name.empty() || value.find(name) == std::wstring_view::npos)
+            return false; // the usual answer, without splitting the list
         bool found = false;
-        ForEachClassName(ClassAttribute(element), [&](std::wstring_view candidate) {
+        ForEachClassName(value, [&](std::wstring_view candidate) {
             found = candidate == name;
             return !found;
         });
