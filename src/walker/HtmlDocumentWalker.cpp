@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace HtmlToIp::detail
 {
@@ -128,6 +129,9 @@ namespace HtmlToIp::detail
                     for (const pugi::xml_node& container : containers)
                         WalkContainer(container);
                 }
+                // The next piece may change the shells' attributes and reuse
+                // the addresses of the nodes freed below.
+                alignments.clear();
                 // A run that is still the body's whole content renders from
                 // the body itself, which must then hold nothing else.
                 if (failure || (last && !bodyRunIsWhole))
@@ -182,16 +186,29 @@ namespace HtmlToIp::detail
 
             // text-align is inherited: the nearest of the element and its
             // ancestors that sets it, by its style or by its align attribute.
+            // The paragraphs of a block share its ancestors, so each element's
+            // answer is kept until the piece it belongs to is done with.
             std::optional<HorizontalAlignment> InheritedAlignment(pugi::xml_node element) const
             {
+                std::vector<const void*> asked;
+                std::optional<HorizontalAlignment> found;
                 for (; element.type() == pugi::node_element; element = element.parent())
                 {
-                    if (auto alignment = ParseTextAlign(StyleValue(element, L"text-align")))
-                        return alignment;
-                    if (auto alignment = ParseTextAlign(element.attribute(L"align").value()))
-                        return alignment;
+                    if (const auto known = alignments.find(element.internal_object()); known != alignments.end())
+                    {
+                        found = known->second;
+                        break;
+                    }
+                    asked.push_back(element.internal_object());
+                    found = ParseTextAlign(StyleValue(element, L"text-align"));
+                    if (!found)
+                        found = ParseTextAlign(element.attribute(L"align").value());
+                    if (found)
+                        break;
                 }
-                return std::nullopt;
+                for (const void* node : asked)
+                    alignments.emplace(node, found);
+                return found;
             }
 
             Role RoleOf(const pugi::xml_node& node) const
@@ -595,6 +612,9 @@ namespace HtmlToIp::detail
             std::vector<pugi::xml_node> bodyRun;
             bool bodyRunIsWhole = true;
             mutable std::vector<std::pair<std::wstring, bool>> declaredProperties;
+            // InheritedAlignment's answers by element, for the piece being
+            // walked: its nodes are freed (and their addresses reused) after it.
+            mutable std::unordered_map<const void*, std::optional<HorizontalAlignment>> alignments;
             std::optional<Error> failure; // the walk stops at the first
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };

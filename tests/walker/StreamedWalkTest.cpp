@@ -80,6 +80,29 @@ TEST_P(StreamedWalk, GivesTheRecordsOfTheWholeDocument)
 INSTANTIATE_TEST_SUITE_P(Markup, StreamedWalk, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Blocks freed after one piece are followed by blocks at the same addresses,
+// aligned otherwise: what the walk learnt of the freed ones must not carry over.
+TEST(StreamedWalkOfLongDocuments, AlignmentOfBlocksLikeOnesFreedBefore)
+{
+    const char* const openings[] = {"<div align=center>", "<div>", "<div style='text-align:right'><section>",
+                                    "<div><section>", "<div align=left>"};
+    const char* const closings[] = {"</div>", "</div>", "</section></div>", "</section></div>", "</div>"};
+    std::string html;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const int kind = (i * 7) % 5;
+        html += openings[kind];
+        html += "<p>paragraph " + std::to_string(i) + "</p>";
+        html += closings[kind];
+    }
+    const ElementPresenter presenter(nullptr);
+    for (std::size_t chunkBytes : kChunkSizes)
+    {
+        const Walks walks = WalkBothWays(html, presenter, chunkBytes);
+        EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+    }
+}
+
 TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
 {
     const fs::path fixtures = HTMLTOIP_GOLDEN_FIXTURES;
