@@ -130,6 +130,8 @@ namespace HtmlToIp::detail
 
         std::vector<Match> matches;
         const auto fileOf = [](const Index& index, std::wstring_view key) -> const std::vector<std::size_t>* {
+            if (index.empty()) // the built-in sheet files no classes or ids: no hashing for each element
+                return nullptr;
             const auto filed = index.find(key);
             return filed == index.end() ? nullptr : &filed->second;
         };
