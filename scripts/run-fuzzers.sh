@@ -35,11 +35,18 @@ for fuzzer in "${fuzzers[@]}"; do
     options+=(-max_len=65536 -timeout=30)
   fi
   echo "== $fuzzer (${seconds}s)"
-  (cd "$work/$fuzzer" && TMPDIR="$work/$fuzzer/tmp" "$build_dir/bin/$fuzzer" "${options[@]}" corpus 2>&1 |
-     grep -E "^stat::number_of_executed_units|ERROR|SUMMARY|Test unit written" || true)
-  # libFuzzer leaves a crash-* / leak-* / timeout-* / oom-* file for every finding.
+  (cd "$work/$fuzzer" && TMPDIR="$work/$fuzzer/tmp" "$build_dir/bin/$fuzzer" "${options[@]}" corpus \
+     > "$work/$fuzzer/output.log" 2>&1 || true)
+  grep -E "^stat::number_of_executed_units|ERROR|SUMMARY|Test unit written|runtime error" "$work/$fuzzer/output.log" || true
+  # libFuzzer leaves a crash-* / leak-* / timeout-* / oom-* file for every finding;
+  # it and the fuzzer's output are kept beside the build, since $work goes.
   if ls "$work/$fuzzer" | grep -qE '^(crash|leak|timeout|oom)-'; then
-    echo "run-fuzzers: $fuzzer found a failure" >&2
+    kept="$build_dir/findings/$fuzzer"
+    mkdir -p "$kept"
+    cp "$work/$fuzzer"/crash-* "$work/$fuzzer"/leak-* "$work/$fuzzer"/timeout-* "$work/$fuzzer"/oom-* \
+       "$work/$fuzzer/output.log" "$kept"/ 2>/dev/null || true
+    tail -n 60 "$work/$fuzzer/output.log" >&2
+    echo "run-fuzzers: $fuzzer found a failure; the input and the output are in $kept" >&2
     exit 1
   fi
 done
