@@ -10,30 +10,62 @@ namespace HtmlToIp::detail
 
         bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
-        void AppendUtf8(std::string& out, char32_t cp)
+        // The UTF-8 bytes of a code point (at most four) written at at; the
+        // end of what was written.
+        char* WriteUtf8(char* at, char32_t cp)
         {
             if (cp < 0x80)
             {
-                out.push_back(static_cast<char>(cp));
+                *at++ = static_cast<char>(cp);
             }
             else if (cp < 0x800)
             {
-                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+                *at++ = static_cast<char>(0xC0 | (cp >> 6));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
             }
             else if (cp < 0x10000)
             {
-                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+                *at++ = static_cast<char>(0xE0 | (cp >> 12));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
             }
             else
             {
-                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+                *at++ = static_cast<char>(0xF0 | (cp >> 18));
+                *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
             }
+            return at;
+        }
+
+        std::size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+        void AppendUtf8(std::string& out, char32_t cp)
+        {
+            char bytes[4];
+            out.append(bytes, static_cast<std::size_t>(WriteUtf8(bytes, cp) - bytes));
+        }
+
+        // The wide units of a code point (one, or a surrogate pair where
+        // wchar_t has 16 bits) written at at, U+FFFD for what is not a
+        // Unicode scalar value; the end of what was written.
+        wchar_t* WriteCodePoint(wchar_t* at, char32_t cp)
+        {
+            if (cp > 0x10FFFF || IsSurrogate(cp))
+                cp = kReplacement;
+            if constexpr (sizeof(wchar_t) == 2)
+            {
+                if (cp > 0xFFFF)
+                {
+                    cp -= 0x10000;
+                    *at++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
+                    *at++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+                    return at;
+                }
+            }
+            *at++ = static_cast<wchar_t>(cp);
+            return at;
         }
 
         void AppendUnit16Le(std::string& out, unsigned unit)
@@ -75,19 +107,8 @@ namespace HtmlToIp::detail
 
     void AppendCodePoint(std::wstring& out, char32_t cp)
     {
-        if (cp > 0x10FFFF || IsSurrogate(cp))
-            cp = kReplacement;
-        if constexpr (sizeof(wchar_t) == 2)
-        {
-            if (cp > 0xFFFF)
-            {
-                cp -= 0x10000;
-                out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-                out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-                return;
-            }
-        }
-        out.push_back(static_cast<wchar_t>(cp));
+        wchar_t units[2];
+        out.append(units, static_cast<std::size_t>(WriteCodePoint(units, cp) - units));
     }
 
     char32_t NextCodePoint(std::wstring_view text, std::size_t& pos)
@@ -161,40 +182,13 @@ namespace HtmlToIp::detail
             ++ascii;
         std::size_t length = ascii;
         for (std::size_t pos = ascii; pos < text.size();)
-        {
-            const char32_t cp = NextCodePoint(text, pos);
-            length += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        }
+            length += Utf8Length(NextCodePoint(text, pos));
         std::string out(length, '\0');
         char* at = out.data();
         for (std::size_t pos = 0; pos < ascii; ++pos)
             *at++ = static_cast<char>(text[pos]);
         for (std::size_t pos = ascii; pos < text.size();)
-        {
-            const char32_t cp = NextCodePoint(text, pos);
-            if (cp < 0x80)
-            {
-                *at++ = static_cast<char>(cp);
-            }
-            else if (cp < 0x800)
-            {
-                *at++ = static_cast<char>(0xC0 | (cp >> 6));
-                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            else if (cp < 0x10000)
-            {
-                *at++ = static_cast<char>(0xE0 | (cp >> 12));
-                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-            else
-            {
-                *at++ = static_cast<char>(0xF0 | (cp >> 18));
-                *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-            }
-        }
+            at = WriteUtf8(at, NextCodePoint(text, pos));
         return out;
     }
 
@@ -282,21 +276,7 @@ namespace HtmlToIp::detail
                 for (const char c : ascii)
                     *at++ = static_cast<wchar_t>(c);
             },
-            [&](char32_t cp, bool) {
-                if (cp > 0x10FFFF || IsSurrogate(cp))
-                    cp = kReplacement;
-                if constexpr (sizeof(wchar_t) == 2)
-                {
-                    if (cp > 0xFFFF)
-                    {
-                        cp -= 0x10000;
-                        *at++ = static_cast<wchar_t>(0xD800 + (cp >> 10));
-                        *at++ = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-                        return;
-                    }
-                }
-                *at++ = static_cast<wchar_t>(cp);
-            });
+            [&](char32_t cp, bool) { at = WriteCodePoint(at, cp); });
         out.resize(static_cast<std::size_t>(at - out.data()));
     }
 
