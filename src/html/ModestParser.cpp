@@ -243,10 +243,7 @@ namespace HtmlToIp::detail
             }
             return true;
         }
-    }
 
-    namespace
-    {
         // MyHTML keeps the strings it frees while parsing in a cache for
         // reuse, a tree by size that grows into a list of equal sizes and is
         // walked to its end on every allocation: on a long document that
@@ -285,18 +282,22 @@ namespace HtmlToIp::detail
             status = myhtml_parse_chunk_fragment(tree, data, utf8.size(), MyHTML_TAG_BODY, MyHTML_NAMESPACE_HTML);
         else
         {
-            const std::size_t chunkBytes = options.chunkBytes != 0 && MayBeChunked(utf8) ? options.chunkBytes : 0;
+            // A document that fits one chunk is not searched for what chunks must not cut.
+            const std::size_t chunkBytes =
+                options.chunkBytes != 0 && utf8.size() > options.chunkBytes && MayBeChunked(utf8) ? options.chunkBytes
+                                                                                               : 0;
             std::size_t begin = 0;
             do
             {
                 const std::size_t end = ChunkEnd(utf8, begin, chunkBytes);
                 status = myhtml_parse_chunk(tree, data + begin, end - begin);
                 begin = end;
+                if (status != MyHTML_STATUS_OK || begin == utf8.size())
+                    break;
                 ForgetFreedStrings(tree);
-                if (status == MyHTML_STATUS_OK && begin < utf8.size() && betweenChunks.call != nullptr &&
-                    !betweenChunks.call(tree, betweenChunks.context))
+                if (betweenChunks.call != nullptr && !betweenChunks.call(tree, betweenChunks.context))
                     filter.failed = true;
-            } while (status == MyHTML_STATUS_OK && !filter.failed && begin < utf8.size());
+            } while (!filter.failed);
         }
         filter.dropUnfinishedTag = IsInsideTag(tree->state);
         const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
