@@ -171,10 +171,7 @@ namespace HtmlToIp::detail
             }
             return std::optional<std::uint64_t>(cursor);
         }
-    }
 
-    namespace
-    {
         // Whether intact frames run from offset from exactly to offset end.
         Result<bool> FramesRunFromTo(const platform::OpenFile& file, std::uint64_t from, std::uint64_t end)
         {
@@ -558,6 +555,7 @@ namespace HtmlToIp::detail
         // the incremental check stopped: the cost of opening does not grow
         // with the document, and every byte is verified every few opens. Any
         // doubt sends the caller to Recover, which reads everything.
+        std::uint64_t lastFrameStart = *ipSize; // where the document's verified last frame begins
         if (header.sectionCount == 0)
         {
             if (*ipSize != kFileHeaderSize)
@@ -573,6 +571,7 @@ namespace HtmlToIp::detail
             if (!number)
                 return false;
             lastSectionNumber = *number;
+            lastFrameStart = (*last)->offset;
         }
         if (header.logEntryCount == 0)
         {
@@ -587,8 +586,9 @@ namespace HtmlToIp::detail
         }
         // Frames written since the document was last flushed may have been
         // lost or zeroed anywhere by a power loss, even where the last frame
-        // survived: all of them must check out.
-        const Result<bool> unflushedIntact = FramesRunFromTo(*ipFile, header.ipFlushedTo, *ipSize);
+        // survived: all of them must check out (the last one just did).
+        const std::uint64_t unflushedEnd = header.ipFlushedTo <= lastFrameStart ? lastFrameStart : *ipSize;
+        const Result<bool> unflushedIntact = FramesRunFromTo(*ipFile, header.ipFlushedTo, unflushedEnd);
         if (!unflushedIntact || !*unflushedIntact)
             return false;
         const Result<std::optional<std::uint64_t>> ipCursor =
