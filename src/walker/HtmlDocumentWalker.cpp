@@ -136,15 +136,11 @@ namespace HtmlToIp::detail
                 // the body itself, which must then hold nothing else.
                 if (failure || (last && !bodyRunIsWhole))
                     return;
-                std::vector<const void*> kept;
-                for (const pugi::xml_node& node : bodyRun)
-                    kept.push_back(node.internal_object());
-                std::sort(kept.begin(), kept.end(), std::less<>());
+                const LeaveOut inRun = AnyOf(bodyRun);
                 for (pugi::xml_node child = body.first_child(); child;)
                 {
                     const pugi::xml_node next = child.next_sibling();
-                    if (!std::binary_search(kept.begin(), kept.end(), static_cast<const void*>(child.internal_object()),
-                                            std::less<>()))
+                    if (!inRun || !inRun(child))
                         body.remove_child(child);
                     child = next;
                 }
@@ -299,7 +295,7 @@ namespace HtmlToIp::detail
 
                 std::wstring text = wholeParent && nested.empty()
                                         ? RenderParagraphText(parent, presenter)
-                                        : RenderParagraphText(parent, run, presenter, LeavingOut(nested));
+                                        : RenderParagraphText(parent, run, presenter, AnyOf(nested));
                 run.clear();
                 if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !IsHtmlWhitespace(c); }))
                 {
@@ -325,9 +321,10 @@ namespace HtmlToIp::detail
                     EmitPicture(node);
             }
 
-            // Leaves the given nodes out of a rendering: the pictures and
-            // formulas that become records of their own.
-            static LeaveOut LeavingOut(const std::vector<pugi::xml_node>& nodes)
+            // Whether a node is one of nodes (none when there are none): the
+            // pictures and formulas a rendering leaves out, being records of
+            // their own, or the inline run a piece keeps.
+            static LeaveOut AnyOf(const std::vector<pugi::xml_node>& nodes)
             {
                 if (nodes.empty())
                     return {};
@@ -406,7 +403,7 @@ namespace HtmlToIp::detail
                 {
                     // Its formulas are records of their own, not also part of its text.
                     const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
-                    heading.text = RenderParagraphText(node, children, presenter, LeavingOut(specials));
+                    heading.text = RenderParagraphText(node, children, presenter, AnyOf(specials));
                 }
                 records.push_back(std::move(heading));
                 for (const auto& special : specials)
@@ -521,7 +518,7 @@ namespace HtmlToIp::detail
                             textParts.push_back(part);
                         }
                     }
-                    item.text = RenderParagraphText(child, textParts, presenter, LeavingOut(specials));
+                    item.text = RenderParagraphText(child, textParts, presenter, AnyOf(specials));
                     records.push_back(std::move(item));
                     for (const auto& special : specials)
                     {

@@ -307,22 +307,8 @@ namespace fault_injection
                 owner.Record(id, {0, {}, size});
                 return truncated;
             }
-            Result<void> Sync() override
-            {
-                owner.Step("sync");
-                Result<void> synced = real->Sync();
-                if (synced)
-                    owner.Flushed(id, *real);
-                return synced;
-            }
-            Result<void> DataSync() override
-            {
-                owner.Step("sync");
-                Result<void> synced = real->DataSync();
-                if (synced)
-                    owner.Flushed(id, *real);
-                return synced;
-            }
+            Result<void> Sync() override { return Flush(&platform::OpenFile::Sync); }
+            Result<void> DataSync() override { return Flush(&platform::OpenFile::DataSync); }
             Result<void> LockExclusive(std::chrono::milliseconds timeout) override
             {
                 return real->LockExclusive(timeout);
@@ -330,6 +316,16 @@ namespace fault_injection
             Result<platform::FileIdentity> Identity() const override { return real->Identity(); }
 
         private:
+            // A flush, either kind: a step that may fail, and what the power-loss model keeps.
+            Result<void> Flush(Result<void> (platform::OpenFile::*flush)())
+            {
+                owner.Step("sync");
+                Result<void> synced = (real.get()->*flush)();
+                if (synced)
+                    owner.Flushed(id, *real);
+                return synced;
+            }
+
             FaultInjectingFileSystem& owner;
             std::unique_ptr<platform::OpenFile> real;
             std::optional<int> id;
