@@ -103,6 +103,22 @@ TEST(StreamedWalkOfLongDocuments, AlignmentOfBlocksLikeOnesFreedBefore)
     }
 }
 
+// Inline content straight in the body stays one paragraph across every
+// piece it spans: the walk keeps those nodes while it frees the rest.
+TEST(StreamedWalkOfLongDocuments, InlineRunKeptAcrossManyPieces)
+{
+    std::string html;
+    for (int i = 0; i < 3000; ++i)
+        html += "<b>word " + std::to_string(i) + "</b> and <i>more</i> ";
+    html += "<div>after</div>";
+    const ElementPresenter presenter(nullptr);
+    for (std::size_t chunkBytes : kChunkSizes)
+    {
+        const Walks walks = WalkBothWays(html, presenter, chunkBytes);
+        EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+    }
+}
+
 TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
 {
     const fs::path fixtures = HTMLTOIP_GOLDEN_FIXTURES;
