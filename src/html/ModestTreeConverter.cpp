@@ -37,8 +37,6 @@ namespace HtmlToIp::detail
             return name;
         }
 
-        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state);
-
         void ReadAttributeName(myhtml_tree_attr_t* attribute, std::wstring& name)
         {
             std::size_t length = 0;
@@ -74,6 +72,35 @@ namespace HtmlToIp::detail
         // Up to this many attributes, a duplicate is found among those already
         // copied; beyond it, through a set, so that time stays linear.
         constexpr std::size_t kFewAttributes = 16;
+
+        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state)
+        {
+            // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
+            std::size_t count = 0;
+            state.seen.clear();
+            for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
+                 attribute = myhtml_attribute_next(attribute), ++count)
+            {
+                std::wstring& name = state.attributeName;
+                ReadAttributeName(attribute, name);
+                if (count < kFewAttributes)
+                {
+                    if (created.attribute(name.c_str()))
+                        continue;
+                }
+                else
+                {
+                    if (state.seen.empty())
+                        for (const pugi::xml_attribute& copied : created.attributes())
+                            state.seen.insert(copied.name());
+                    if (!state.seen.insert(name).second)
+                        continue;
+                }
+                if (!SetValue(created.append_attribute(name.c_str()), AttributeValue(attribute), state.text))
+                    return Error::OutOfMemory();
+            }
+            return Success();
+        }
 
         // pugixml reports a failed allocation by a null node or a false set_value.
         Result<void> AppendDoctype(myhtml_tree_node_t* node, pugi::xml_node target)
@@ -126,38 +153,6 @@ namespace HtmlToIp::detail
             if (Result<void> copied = AppendAttributes(node, created, state); !copied)
                 return std::move(copied).error();
             return created;
-        }
-    }
-
-    namespace
-    {
-        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state)
-        {
-            // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
-            std::size_t count = 0;
-            state.seen.clear();
-            for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
-                 attribute = myhtml_attribute_next(attribute), ++count)
-            {
-                std::wstring& name = state.attributeName;
-                ReadAttributeName(attribute, name);
-                if (count < kFewAttributes)
-                {
-                    if (created.attribute(name.c_str()))
-                        continue;
-                }
-                else
-                {
-                    if (state.seen.empty())
-                        for (const pugi::xml_attribute& copied : created.attributes())
-                            state.seen.insert(copied.name());
-                    if (!state.seen.insert(name).second)
-                        continue;
-                }
-                if (!SetValue(created.append_attribute(name.c_str()), AttributeValue(attribute), state.text))
-                    return Error::OutOfMemory();
-            }
-            return Success();
         }
     }
 
