@@ -3,6 +3,10 @@
 #include <mycore/utils/mchar_async.h>
 #include <myhtml/tree.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 
@@ -204,19 +208,6 @@ namespace HtmlToIp::detail
             return at + 2 < utf8.size() && utf8[at + 1] == '/' && IsAsciiLetter(utf8[at + 2]);
         }
 
-        // Where the chunk starting at begin ends: before the first tag from
-        // about chunkBytes on, or at the end of the input.
-        std::size_t ChunkEnd(std::string_view utf8, std::size_t begin, std::size_t chunkBytes)
-        {
-            if (chunkBytes == 0 || utf8.size() - begin <= chunkBytes)
-                return utf8.size();
-            for (std::size_t end = utf8.find('<', begin + chunkBytes); end != std::string_view::npos;
-                 end = utf8.find('<', end + 1))
-                if (BeginsTag(utf8, end))
-                    return end;
-            return utf8.size();
-        }
-
         bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view lower)
         {
             if (text.size() - at < lower.size())
@@ -225,6 +216,50 @@ namespace HtmlToIp::detail
                 if ((IsAsciiLetter(text[at + i]) ? text[at + i] | 0x20 : text[at + i]) != lower[i])
                     return false;
             return true;
+        }
+
+        // Stretches of the input where no chunk may end, sorted: each doctype
+        // and the six bytes after it. After a doctype's name MyHTML waits for
+        // six bytes to compare with PUBLIC and SYSTEM, and when a chunk ends
+        // while it waits, what follows the doctype is lost.
+        using NoCutZones = std::vector<std::pair<std::size_t, std::size_t>>;
+
+        NoCutZones DoctypeZones(std::string_view utf8)
+        {
+            NoCutZones zones;
+            for (std::size_t at = utf8.find("<!"); at != std::string_view::npos; at = utf8.find("<!", at + 2))
+                if (StartsWithNoCase(utf8, at, "<!doctype"))
+                {
+                    const std::size_t close = utf8.find('>', at);
+                    zones.emplace_back(at, close == std::string_view::npos ? utf8.size() : close + 1 + 6);
+                }
+            return zones;
+        }
+
+        // Where the chunk starting at begin ends: before the first tag from
+        // about chunkBytes on that lies outside every zone, or at the end of
+        // the input.
+        std::size_t ChunkEnd(std::string_view utf8, std::size_t begin, std::size_t chunkBytes, const NoCutZones& zones)
+        {
+            if (chunkBytes == 0 || utf8.size() - begin <= chunkBytes)
+                return utf8.size();
+            auto zone = std::upper_bound(zones.begin(), zones.end(), std::pair(begin + chunkBytes, std::size_t{0}));
+            if (zone != zones.begin() && std::prev(zone)->second > begin + chunkBytes)
+                --zone; // the search starts inside this one
+            for (std::size_t end = utf8.find('<', begin + chunkBytes); end != std::string_view::npos;
+                 end = utf8.find('<', end + 1))
+            {
+                while (zone != zones.end() && zone->second <= end)
+                    ++zone;
+                if (zone != zones.end() && zone->first <= end)
+                {
+                    end = zone->second - 1; // the next "<" after the zone
+                    continue;
+                }
+                if (BeginsTag(utf8, end))
+                    return end;
+            }
+            return utf8.size();
         }
 
         // Whether the input may be cut into chunks. MyHTML loses text when a
@@ -286,10 +321,11 @@ namespace HtmlToIp::detail
             const std::size_t chunkBytes =
                 options.chunkBytes != 0 && utf8.size() > options.chunkBytes && MayBeChunked(utf8) ? options.chunkBytes
                                                                                                : 0;
+            const NoCutZones zones = chunkBytes != 0 ? DoctypeZones(utf8) : NoCutZones();
             std::size_t begin = 0;
             do
             {
-                const std::size_t end = ChunkEnd(utf8, begin, chunkBytes);
+                const std::size_t end = ChunkEnd(utf8, begin, chunkBytes, zones);
                 status = myhtml_parse_chunk(tree, data + begin, end - begin);
                 begin = end;
                 if (status != MyHTML_STATUS_OK || begin == utf8.size())

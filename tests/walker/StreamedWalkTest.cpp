@@ -60,6 +60,9 @@ namespace
         {"TemplateAndComments", "<!--c--><template><p>t</p></template><p>a<!--d-->b"},
         {"SvgAndMath", "<svg><foreignObject><p>x<br>y</p></foreignObject></svg><math><mi>a</mi></math><p>z"},
         {"Preformatted", "<pre>\n a\n  b</pre><p>c\n d"},
+        // After a doctype's name MyHTML waits for six bytes (PUBLIC or SYSTEM).
+        {"TagRightAfterAShortDoctypeKeyword", "<!DOCTYPEm h><<<d"},
+        {"ParagraphRightAfterABogusDoctype", "<!DOCTYPE a b><p>x</p><p>y"},
     };
 
     class StreamedWalk : public testing::TestWithParam<Case>
