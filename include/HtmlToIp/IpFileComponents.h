@@ -14,15 +14,27 @@ namespace HtmlToIp
     class IpContent
     {
     public:
+        IpContent() = default; ///< An empty record with its defaults.
         /// Destroys the record; any kind can be deleted through a base pointer.
         virtual ~IpContent() {}
+        // Declared because the destructor is: without them a record is copied
+        // where it could be moved, strings and all.
+        IpContent(const IpContent&) = default; ///< Copies every field.
+        IpContent(IpContent&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpContent& operator=(const IpContent&) = default; ///< Copies every field.
+        IpContent& operator=(IpContent&&) noexcept = default; ///< Takes the fields over, buffers and all.
     };
 
     /// A paragraph of text.
     class IpParagraph : public IpContent
     {
     public:
+        IpParagraph() = default; ///< An empty record with its defaults.
         ~IpParagraph() override {}
+        IpParagraph(const IpParagraph&) = default; ///< Copies every field.
+        IpParagraph(IpParagraph&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpParagraph& operator=(const IpParagraph&) = default; ///< Copies every field.
+        IpParagraph& operator=(IpParagraph&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The text, in the inline markup of IP text (docs/ip-text-markup.md).
         std::wstring text;
@@ -32,7 +44,12 @@ namespace HtmlToIp
     class IpTable : public IpContent
     {
     public:
+        IpTable() = default; ///< An empty record with its defaults.
         ~IpTable() override {}
+        IpTable(const IpTable&) = default; ///< Copies every field.
+        IpTable(IpTable&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpTable& operator=(const IpTable&) = default; ///< Copies every field.
+        IpTable& operator=(IpTable&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The caption's text, or "Table".
         std::wstring title = L"Table";
@@ -48,7 +65,12 @@ namespace HtmlToIp
     class IpPicture : public IpContent
     {
     public:
+        IpPicture() = default; ///< An empty record with its defaults.
         ~IpPicture() override {}
+        IpPicture(const IpPicture&) = default; ///< Copies every field.
+        IpPicture(IpPicture&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpPicture& operator=(const IpPicture&) = default; ///< Copies every field.
+        IpPicture& operator=(IpPicture&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The encoded picture (PNG, JPEG or GIF bytes); empty when errorMessage is set.
         std::vector<std::uint8_t> source;
@@ -71,7 +93,12 @@ namespace HtmlToIp
     class IpLatexFormula : public IpContent
     {
     public:
+        IpLatexFormula() = default; ///< An empty record with its defaults.
         ~IpLatexFormula() override {}
+        IpLatexFormula(const IpLatexFormula&) = default; ///< Copies every field.
+        IpLatexFormula(IpLatexFormula&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpLatexFormula& operator=(const IpLatexFormula&) = default; ///< Copies every field.
+        IpLatexFormula& operator=(IpLatexFormula&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The LaTeX text, metadata tags replaced by references.
         std::wstring formula;
@@ -85,7 +112,12 @@ namespace HtmlToIp
     class IpSectionStart : public IpContent
     {
     public:
+        IpSectionStart() = default; ///< An empty record with its defaults.
         ~IpSectionStart() override {}
+        IpSectionStart(const IpSectionStart&) = default; ///< Copies every field.
+        IpSectionStart(IpSectionStart&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpSectionStart& operator=(const IpSectionStart&) = default; ///< Copies every field.
+        IpSectionStart& operator=(IpSectionStart&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The section's name ("section_001", ...).
         std::wstring name;
@@ -95,7 +127,12 @@ namespace HtmlToIp
     class IpSectionEnd : public IpContent
     {
     public:
+        IpSectionEnd() = default; ///< An empty record with its defaults.
         ~IpSectionEnd() override {}
+        IpSectionEnd(const IpSectionEnd&) = default; ///< Copies every field.
+        IpSectionEnd(IpSectionEnd&&) noexcept = default; ///< Takes the fields over, buffers and all.
+        IpSectionEnd& operator=(const IpSectionEnd&) = default; ///< Copies every field.
+        IpSectionEnd& operator=(IpSectionEnd&&) noexcept = default; ///< Takes the fields over, buffers and all.
 
         /// The section's name, as in its start.
         std::wstring name;
