@@ -1,6 +1,7 @@
 #include "html/ModestParser.h"
 
 #include <mycore/utils/mchar_async.h>
+#include <mycore/utils/mcobject_async.h>
 #include <myhtml/tree.h>
 
 #include <algorithm>
@@ -70,6 +71,10 @@ namespace HtmlToIp::detail
             // of it is dropped, as HTML5 drops an unfinished tag.
             bool dropUnfinishedTag = false;
             bool failed = false;
+            // The last end tag's token, given back to its pool once the tree
+            // builder is done with it (see OnTokenDone).
+            bool releaseEndTags = false;
+            myhtml_token_node_t* builtEndTag = nullptr;
         };
 
         // Tokenizer states inside a start or end tag, where the end of the
@@ -104,12 +109,10 @@ namespace HtmlToIp::detail
             mycore_string_clean_all(&token->str); // no text: what marks it as a placeholder
         }
 
-        // Runs for every token after the tokenizer finished it and before the
-        // tree builder sees it; in single-threaded mode the tree then holds
-        // every earlier token, so its stack of open elements is current.
-        void* FilterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+        // Drops what the depth cap or an unfinished tag at the end of the
+        // input leaves out, by making its token a placeholder.
+        void FilterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, TokenFilter& filter)
         {
-            auto& filter = *static_cast<TokenFilter*>(context);
             // In the text insertion mode (script, style, title...) an
             // unfinished end tag may stay: it closes the element just as the
             // end of the input does.
@@ -117,17 +120,17 @@ namespace HtmlToIp::detail
                 tree->insert_mode != MyHTML_INSERTION_MODE_TEXT)
             {
                 MakePlaceholder(token);
-                return context;
+                return;
             }
             const std::size_t depth = tree->open_elements->length;
             if (filter.maxDepth == 0)
-                return context;
+                return;
             if (depth < filter.maxDepth)
             {
                 // Anything left open beyond the cap was closed with its ancestors.
                 if (!filter.pendingEndTags.empty())
                     filter.pendingEndTags.clear();
-                return context;
+                return;
             }
             const myhtml_tag_id_t tag = token->tag_id;
             if (token->type & MyHTML_TOKEN_TYPE_CLOSE)
@@ -137,14 +140,14 @@ namespace HtmlToIp::detail
                     --pending->second;
                     MakePlaceholder(token);
                 }
-                return context;
+                return;
             }
             if (IsNeverDropped(tree, tag))
-                return context;
+                return;
             const myhtml_tree_node_t* current = tree->open_elements->list[depth - 1];
             const bool foreign = current->ns != MyHTML_NAMESPACE_HTML || tag == MyHTML_TAG_SVG || tag == MyHTML_TAG_MATH;
             if (foreign && (token->type & MyHTML_TOKEN_TYPE_CLOSE_SELF))
-                return context; // a self-closed foreign element opens nothing
+                return; // a self-closed foreign element opens nothing
             // An exception must not cross the parser's C frames: a failed
             // allocation fails the parse, which reports it as out of memory.
             try
@@ -154,10 +157,33 @@ namespace HtmlToIp::detail
             catch (const std::bad_alloc&)
             {
                 filter.failed = true;
-                return context;
+                return;
             }
             ++filter.dropped;
             MakePlaceholder(token);
+        }
+
+        // Runs for every token after the tokenizer finished it and before the
+        // tree builder sees it; in single-threaded mode the tree then holds
+        // every earlier token, so its stack of open elements is current, and
+        // the builder is done with the token before.
+        void* OnTokenDone(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+        {
+            auto& filter = *static_cast<TokenFilter*>(context);
+            // MyHTML frees tokens only with the tree, yet once built an end
+            // tag's token is held by nothing: no node takes it, unless the
+            // builder made an element of it (</br>), which turns it into a
+            // start tag. On a long document they were a third of the parser's
+            // memory.
+            if (filter.builtEndTag != nullptr)
+            {
+                if (filter.builtEndTag->type & MyHTML_TOKEN_TYPE_CLOSE)
+                    ReleaseToken(tree, filter.builtEndTag);
+                filter.builtEndTag = nullptr;
+            }
+            FilterToken(tree, token, filter);
+            if (filter.releaseEndTags && (token->type & MyHTML_TOKEN_TYPE_CLOSE) != 0)
+                filter.builtEndTag = token;
             return context;
         }
     }
@@ -308,7 +334,8 @@ namespace HtmlToIp::detail
         TokenFilter filter;
         filter.maxDepth = options.maxDepth;
         myhtml_tree_t* tree = result.tree_.get();
-        myhtml_callback_after_token_done_set(tree, &FilterToken, &filter);
+        filter.releaseEndTags = !options.fragment;
+        myhtml_callback_after_token_done_set(tree, &OnTokenDone, &filter);
         myhtml_encoding_set(tree, MyENCODING_UTF_8);
         // In chunks, so that the tokenizer's state at the end of the input can be seen.
         const char* data = utf8.empty() ? "" : utf8.data();
@@ -346,6 +373,17 @@ namespace HtmlToIp::detail
         result.root_ = options.fragment ? myhtml_tree_get_node_html(result.tree_.get())
                                         : myhtml_tree_get_document(result.tree_.get());
         return result;
+    }
+
+    void ReleaseToken(myhtml_tree_t* tree, myhtml_token_node_t* token) noexcept
+    {
+        for (myhtml_token_attr_t* attribute = token->attr_first; attribute != nullptr;)
+        {
+            myhtml_token_attr_t* next = attribute->next;
+            mcobject_async_free(tree->token->attr_obj, attribute);
+            attribute = next;
+        }
+        mcobject_async_free(tree->token->nodes_obj, token);
     }
 
     bool IsDroppedTagPlaceholder(myhtml_tree_node_t* node) noexcept

@@ -79,4 +79,8 @@ namespace HtmlToIp::detail
     // end tag at the depth cap, or a tag the input ended inside of. It holds
     // nothing and belongs to no document content.
     bool IsDroppedTagPlaceholder(myhtml_tree_node_t* node) noexcept;
+
+    // Gives a token and its attribute records back to the tree's pools; their
+    // strings stay until the tree goes.
+    void ReleaseToken(myhtml_tree_t* tree, myhtml_token_node_t* token) noexcept;
 }

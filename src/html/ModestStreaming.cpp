@@ -1,6 +1,7 @@
 #include "html/ModestStreaming.h"
 
-#include <mycore/utils/mcobject_async.h>
+#include "html/ModestParser.h"
+
 #include <myhtml/tree.h>
 
 #include <algorithm>
@@ -24,16 +25,9 @@ namespace HtmlToIp::detail
         // a long document's parse quadratic.
         void FreeNode(myhtml_tree_node_t* node) noexcept
         {
-            myhtml_tree_t* tree = node->tree;
             if (myhtml_token_node_t* token = node->token)
             {
-                for (myhtml_token_attr_t* attribute = token->attr_first; attribute != nullptr;)
-                {
-                    myhtml_token_attr_t* next = attribute->next;
-                    mcobject_async_free(tree->token->attr_obj, attribute);
-                    attribute = next;
-                }
-                mcobject_async_free(tree->token->nodes_obj, token);
+                ReleaseToken(node->tree, token);
                 node->token = nullptr;
             }
             myhtml_tree_node_delete(node); // unlinks it and frees the node itself
