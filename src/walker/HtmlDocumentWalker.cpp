@@ -13,12 +13,20 @@
 #include "text/InlineText.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 namespace HtmlToIp::detail
 {
+    namespace
+    {
+        // Records as the walk makes them: a queue grows without moving what
+        // it holds, where a vector's growth holds two copies of its array.
+        using RecordQueue = std::deque<ContentRecord>;
+    }
+
     using namespace std::string_view_literals;
 
     namespace
@@ -147,7 +155,7 @@ namespace HtmlToIp::detail
             }
 
             // After the last Feed: the inline run body ends with.
-            Result<std::vector<ContentRecord>> Finish(const pugi::xml_node& body)
+            Result<RecordQueue> Finish(const pugi::xml_node& body)
             {
                 if (!failure)
                     FlushRun(body, bodyRun, bodyRunIsWhole);
@@ -603,7 +611,7 @@ namespace HtmlToIp::detail
             const WalkContext& context;
             const ElementPresenter unstyled{nullptr};  // when the context gives no presenter
             const ElementPresenter& presenter;
-            std::vector<ContentRecord> records;
+            RecordQueue records;
             std::vector<pugi::xml_node> pending;
             // The inline run at the top of a document walked in pieces.
             std::vector<pugi::xml_node> bodyRun;
@@ -649,17 +657,26 @@ namespace HtmlToIp::detail
                 walker_.emplace(context_);
             }
 
+            // Called once the parser's tree is gone, so that the records'
+            // one contiguous copy does not add to the parse's peak memory.
             Result<std::vector<ContentRecord>> TakeRecords()
             {
                 if (!result_)
                     return std::vector<ContentRecord>();
-                return std::move(*result_);
+                if (!*result_)
+                    return std::move(*result_).error();
+                RecordQueue& queue = **result_;
+                std::vector<ContentRecord> records;
+                records.reserve(queue.size());
+                for (; !queue.empty(); queue.pop_front())
+                    records.push_back(std::move(queue.front()));
+                return records;
             }
 
         private:
             const WalkContext& context_;
             std::optional<Walker> walker_;
-            std::optional<Result<std::vector<ContentRecord>>> result_;
+            std::optional<Result<RecordQueue>> result_;
         };
     }
 
