@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <utility>
 
 namespace HtmlToIp::detail
 {
@@ -35,16 +35,21 @@ namespace HtmlToIp::detail
         {
             for (int y = 0; y < height; ++y)
             {
+                // A whole row at a time, without an early exit, so that the
+                // compiler can use vector instructions.
                 const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+                std::uint32_t all = 0xFFFFFFFFu;
                 for (int x = 0; x < width; ++x)
-                    if ((PixelAt(row, x) >> 24) != 0xFF)
-                        return false;
+                    all &= PixelAt(row, x);
+                if ((all >> 24) != 0xFF)
+                    return false;
             }
             return true;
         }
 
         // One row as PNG samples: R G B, or R G B A unpremultiplied.
-        void ConvertRow(const unsigned char* row, int width, bool opaque, std::uint8_t* out)
+        template <bool opaque>
+        void ConvertRow(const unsigned char* __restrict row, int width, std::uint8_t* __restrict out)
         {
             for (int x = 0; x < width; ++x)
             {
@@ -52,20 +57,65 @@ namespace HtmlToIp::detail
                 const std::uint8_t r = static_cast<std::uint8_t>(pixel >> 16);
                 const std::uint8_t g = static_cast<std::uint8_t>(pixel >> 8);
                 const std::uint8_t b = static_cast<std::uint8_t>(pixel);
-                if (opaque)
+                if constexpr (opaque)
                 {
                     *out++ = r;
                     *out++ = g;
                     *out++ = b;
-                    continue;
                 }
-                const std::uint8_t a = static_cast<std::uint8_t>(pixel >> 24);
-                const auto& unpremultiply = kUnpremultiply[a]; // for alpha 0 every channel maps to 0, as cairo writes it
-                *out++ = unpremultiply[r];
-                *out++ = unpremultiply[g];
-                *out++ = unpremultiply[b];
-                *out++ = a;
+                else
+                {
+                    const std::uint8_t a = static_cast<std::uint8_t>(pixel >> 24);
+                    // Most pixels of a drawing are opaque or fully transparent.
+                    if (a == 0xFF)
+                    {
+                        *out++ = r;
+                        *out++ = g;
+                        *out++ = b;
+                    }
+                    else if (a == 0) // every channel 0, as cairo writes it
+                    {
+                        *out++ = 0;
+                        *out++ = 0;
+                        *out++ = 0;
+                    }
+                    else
+                    {
+                        const auto& unpremultiply = kUnpremultiply[a];
+                        *out++ = unpremultiply[r];
+                        *out++ = unpremultiply[g];
+                        *out++ = unpremultiply[b];
+                    }
+                    *out++ = a;
+                }
             }
+        }
+
+        std::uint64_t Load64(const std::uint8_t* at)
+        {
+            std::uint64_t value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        }
+
+        // Each sample less the sample one pixel to its left ("sub"), eight
+        // bytes at a time: the eight subtractions modulo 256 in one word.
+        template <std::size_t channels>
+        void SubFilter(const std::uint8_t* __restrict from, std::size_t count, std::uint8_t* __restrict to)
+        {
+            constexpr std::uint64_t kHigh = 0x8080808080808080u;
+            std::size_t i = 0;
+            for (; i < channels && i < count; ++i)
+                to[i] = from[i];
+            for (; i + 8 <= count; i += 8)
+            {
+                const std::uint64_t x = Load64(from + i);
+                const std::uint64_t y = Load64(from + i - channels);
+                const std::uint64_t difference = ((x | kHigh) - (y & ~kHigh)) ^ ((x ^ ~y) & kHigh);
+                std::memcpy(to + i, &difference, sizeof difference);
+            }
+            for (; i < count; ++i)
+                to[i] = static_cast<std::uint8_t>(from[i] - from[i - channels]);
         }
 
         enum Filter : std::uint8_t
@@ -74,28 +124,31 @@ namespace HtmlToIp::detail
             kFilterSub = 1
         };
 
-        // The image's scanlines, unfiltered, each led by its filter type.
-        std::vector<std::uint8_t> Scanlines(const unsigned char* data, int width, int height, int stride, bool opaque,
-                                            std::size_t rowBytes)
+        // The pixels' layout and the scanlines' size.
+        struct Layout
         {
-            std::vector<std::uint8_t> lines((rowBytes + 1) * static_cast<std::size_t>(height));
-            std::uint8_t* out = lines.data();
-            for (int y = 0; y < height; ++y, out += rowBytes + 1)
-            {
-                out[0] = kFilterNone;
-                ConvertRow(data + static_cast<std::ptrdiff_t>(y) * stride, width, opaque, out + 1);
-            }
-            return lines;
+            const unsigned char* data;
+            int width;
+            int stride;
+            bool opaque;
+            std::size_t rowBytes; // samples per row, without the filter type
+        };
+
+        void ConvertRow(const Layout& layout, int y, std::uint8_t* out)
+        {
+            const unsigned char* row = layout.data + static_cast<std::ptrdiff_t>(y) * layout.stride;
+            if (layout.opaque)
+                ConvertRow<true>(row, layout.width, out);
+            else
+                ConvertRow<false>(row, layout.width, out);
         }
 
-        // Filters one scanline (its type byte first) with "sub": each byte
-        // less the byte of the pixel to its left.
-        void FilterSub(std::uint8_t* line, std::size_t rowBytes, std::size_t channels)
+        void SubFilter(const Layout& layout, const std::uint8_t* from, std::uint8_t* to)
         {
-            line[0] = kFilterSub;
-            std::uint8_t* samples = line + 1;
-            for (std::size_t i = rowBytes; i-- > channels;)
-                samples[i] = static_cast<std::uint8_t>(samples[i] - samples[i - channels]);
+            if (layout.opaque)
+                SubFilter<3>(from, layout.rowBytes, to);
+            else
+                SubFilter<4>(from, layout.rowBytes, to);
         }
 
         struct CompressorFree
@@ -105,13 +158,13 @@ namespace HtmlToIp::detail
         using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
         // libdeflate's levels, chosen by measurement against cairo's writer
-        // (zlib level 6 after libpng's adaptive filters) on rendered
-        // drawings (bench/picture): unfiltered pictures (flat colours) at the
-        // fastest level are five times as fast and smaller; filtered ones
-        // (gradients) need level 2 to stay within a few percent of its size.
+        // (zlib level 6 after libpng's adaptive filters) on rendered drawings
+        // (bench/picture): level 2 compresses flat colours and gradients
+        // alike within a few percent of its size, and flat colours as fast
+        // as level 1 but smaller; the sample that picks the filter is
+        // compressed at level 1.
         constexpr int kSampleLevel = 1;
-        constexpr int kUnfilteredLevel = 1;
-        constexpr int kFilteredLevel = 2;
+        constexpr int kLevel = 2;
         constexpr int kMaxLevel = 2;
 
         // One compressor per level and thread, kept: setting one up costs
@@ -125,18 +178,48 @@ namespace HtmlToIp::detail
             return slot.get();
         }
 
-        // Appends a zlib stream of input; false when the compressor could not be had.
-        bool AppendZlib(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& input, int level)
+        // Buffers kept from one picture to the next on a thread: a large
+        // picture's buffers, freshly allocated, cost more in page faults and
+        // zero-filling than the compression of their content. Only buffers
+        // up to kKeptBytes stay, so that one huge picture does not hold its
+        // memory for the thread's life.
+        struct Workspace
+        {
+            std::vector<std::uint8_t> lines;
+            std::vector<std::uint8_t> noneSample;
+            std::vector<std::uint8_t> subSample;
+            std::vector<std::uint8_t> rowBuffer;
+            std::vector<std::uint8_t> zlib;      // size only grows: never zero-filled twice
+            std::vector<std::uint8_t> zlibOther; // the sample that lost
+
+            static constexpr std::size_t kKeptBytes = 8u << 20;
+
+            void Trim()
+            {
+                for (std::vector<std::uint8_t>* buffer : {&lines, &noneSample, &subSample, &rowBuffer, &zlib, &zlibOther})
+                    if (buffer->capacity() > kKeptBytes)
+                        std::vector<std::uint8_t>().swap(*buffer);
+            }
+        };
+
+        Workspace& ThreadWorkspace()
+        {
+            thread_local Workspace workspace;
+            return workspace;
+        }
+
+        // Compresses input as a zlib stream into out (grown as needed, never
+        // shrunk) and gives the stream's size; 0 when no compressor could be had.
+        std::size_t Zlib(const std::vector<std::uint8_t>& input, int level, std::vector<std::uint8_t>& out)
         {
             libdeflate_compressor* compressor = CompressorFor(level);
             if (compressor == nullptr)
-                return false;
-            const std::size_t start = out.size();
-            out.resize(start + libdeflate_zlib_compress_bound(compressor, input.size()));
-            const std::size_t written =
-                libdeflate_zlib_compress(compressor, input.data(), input.size(), out.data() + start, out.size() - start);
-            out.resize(start + written); // the bound always suffices: written is never 0
-            return true;
+                return 0;
+            const std::size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
+            if (out.size() < bound)
+                out.resize(bound);
+            // The bound always suffices: the size is never 0.
+            return libdeflate_zlib_compress(compressor, input.data(), input.size(), out.data(), out.size());
         }
 
         void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -163,51 +246,79 @@ namespace HtmlToIp::detail
             return start;
         }
 
-        void FilterAllSub(std::vector<std::uint8_t>& lines, std::size_t rowBytes, std::size_t channels)
+        // A picture of at most this many rows is compressed both ways whole.
+        constexpr int kSmallPictureRows = 64;
+        // Of a larger picture, every this many rows make the sample.
+        constexpr int kSampleStep = 16;
+
+        // The rows y = 0, step, 2 step... as scanlines, each led by its
+        // filter type: unfiltered into plain, and when sub is given, also
+        // filtered with "sub" into sub.
+        void Scanlines(const Layout& layout, int height, int step, std::vector<std::uint8_t>& plain,
+                       std::vector<std::uint8_t>* sub)
         {
-            for (std::size_t at = 0; at < lines.size(); at += rowBytes + 1)
-                FilterSub(lines.data() + at, rowBytes, channels);
+            const std::size_t lineBytes = layout.rowBytes + 1;
+            const std::size_t lines = static_cast<std::size_t>((height + step - 1) / step);
+            plain.resize(lineBytes * lines);
+            if (sub != nullptr)
+                sub->resize(lineBytes * lines);
+            for (std::size_t i = 0; i < lines; ++i)
+            {
+                std::uint8_t* line = plain.data() + i * lineBytes;
+                line[0] = kFilterNone;
+                ConvertRow(layout, static_cast<int>(i) * step, line + 1);
+                if (sub != nullptr)
+                {
+                    std::uint8_t* filtered = sub->data() + i * lineBytes;
+                    filtered[0] = kFilterSub;
+                    SubFilter(layout, line + 1, filtered + 1);
+                }
+            }
         }
 
-        // A picture of at most this many rows is compressed both ways whole.
-        constexpr std::size_t kSmallPictureRows = 64;
-        // Of a larger picture, every this many rows make the sample.
-        constexpr std::size_t kSampleStep = 8;
-
-        // The compressed scanlines. Which filter suits the picture decides:
-        // flat colours, which most drawings are made of, compress best
-        // unfiltered (a run repeats byte for byte), gradients only after the
-        // "sub" filter. A small picture is compressed both ways and the
-        // smaller kept; of a larger one, a sample of rows is compressed both
-        // ways at the fastest level. Nullopt when no compressor could be had.
-        std::optional<std::vector<std::uint8_t>> CompressScanlines(std::vector<std::uint8_t> lines, std::size_t rowBytes,
-                                                                   std::size_t channels)
+        // All rows as scanlines filtered with "sub", through one row's buffer.
+        void SubScanlines(const Layout& layout, int height, std::vector<std::uint8_t>& rowBuffer,
+                          std::vector<std::uint8_t>& out)
         {
-            const std::size_t lineBytes = rowBytes + 1;
-            const std::size_t rows = lines.size() / lineBytes;
-            std::vector<std::uint8_t> none;
-            if (rows <= kSmallPictureRows)
-                none = lines;
-            else
-                for (std::size_t row = 0; row < rows; row += kSampleStep)
-                    none.insert(none.end(), lines.begin() + static_cast<std::ptrdiff_t>(row * lineBytes),
-                                lines.begin() + static_cast<std::ptrdiff_t>((row + 1) * lineBytes));
-            std::vector<std::uint8_t> sub = none;
-            FilterAllSub(sub, rowBytes, channels);
-            std::vector<std::uint8_t> noneZlib;
-            std::vector<std::uint8_t> subZlib;
-            if (!AppendZlib(noneZlib, none, kSampleLevel) || !AppendZlib(subZlib, sub, kSampleLevel))
-                return std::nullopt;
-            const bool subWins = subZlib.size() < noneZlib.size();
-            if (rows <= kSmallPictureRows)
-                return subWins ? std::move(subZlib) : std::move(noneZlib);
+            const std::size_t lineBytes = layout.rowBytes + 1;
+            rowBuffer.resize(layout.rowBytes);
+            out.resize(lineBytes * static_cast<std::size_t>(height));
+            std::uint8_t* line = out.data();
+            for (int y = 0; y < height; ++y, line += lineBytes)
+            {
+                ConvertRow(layout, y, rowBuffer.data());
+                line[0] = kFilterSub;
+                SubFilter(layout, rowBuffer.data(), line + 1);
+            }
+        }
 
+        // Compresses the scanlines into workspace.zlib and gives the
+        // stream's size. Which filter suits the picture decides: flat
+        // colours, which most drawings are made of, compress best unfiltered
+        // (a run repeats byte for byte), gradients only after the "sub"
+        // filter. A small picture is compressed both ways and the smaller
+        // kept; of a larger one, a sample of rows is compressed both ways at
+        // the fastest level. 0 when no compressor could be had.
+        std::size_t CompressScanlines(const Layout& layout, int height, Workspace& workspace)
+        {
+            const bool small = height <= kSmallPictureRows;
+            Scanlines(layout, height, small ? 1 : kSampleStep, workspace.noneSample, &workspace.subSample);
+            const std::size_t noneSize = Zlib(workspace.noneSample, kSampleLevel, workspace.zlibOther);
+            const std::size_t subSize = Zlib(workspace.subSample, kSampleLevel, workspace.zlib);
+            if (noneSize == 0 || subSize == 0)
+                return 0;
+            const bool subWins = subSize < noneSize;
+            if (small)
+            {
+                if (!subWins)
+                    std::swap(workspace.zlib, workspace.zlibOther);
+                return subWins ? subSize : noneSize;
+            }
             if (subWins)
-                FilterAllSub(lines, rowBytes, channels);
-            std::vector<std::uint8_t> compressed;
-            if (!AppendZlib(compressed, lines, subWins ? kFilteredLevel : kUnfilteredLevel))
-                return std::nullopt;
-            return compressed;
+                SubScanlines(layout, height, workspace.rowBuffer, workspace.lines);
+            else
+                Scanlines(layout, height, 1, workspace.lines, nullptr);
+            return Zlib(workspace.lines, kLevel, workspace.zlib);
         }
     }
 
@@ -217,14 +328,23 @@ namespace HtmlToIp::detail
             return Error{ErrorKind::InvalidArgument, L"A PNG needs a width and a height of at least one pixel", {}};
         const bool opaque = IsOpaque(data, width, height, stride);
         const std::size_t channels = opaque ? 3 : 4;
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-        const std::optional<std::vector<std::uint8_t>> compressed =
-            CompressScanlines(Scanlines(data, width, height, stride, opaque, rowBytes), rowBytes, channels);
-        if (!compressed)
+        const Layout layout{data, width, stride, opaque, static_cast<std::size_t>(width) * channels};
+        Workspace& workspace = ThreadWorkspace();
+        struct TrimAfterwards
+        {
+            Workspace& workspace;
+            ~TrimAfterwards() { workspace.Trim(); }
+        } trim{workspace};
+        const std::size_t compressedSize = CompressScanlines(layout, height, workspace);
+        if (compressedSize == 0)
             return Error::OutOfMemory();
+        const std::uint8_t* compressed = workspace.zlib.data();
 
         static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        std::vector<std::uint8_t> png(std::begin(kSignature), std::end(kSignature));
+        // Signature, three chunks of 12 bytes besides their data, 13 of IHDR data.
+        std::vector<std::uint8_t> png;
+        png.reserve(sizeof kSignature + 3 * 12 + 13 + compressedSize);
+        png.assign(std::begin(kSignature), std::end(kSignature));
         const std::size_t header = StartChunk(png, "IHDR");
         AppendBigEndian(png, static_cast<std::uint32_t>(width));
         AppendBigEndian(png, static_cast<std::uint32_t>(height));
@@ -234,7 +354,7 @@ namespace HtmlToIp::detail
         FinishChunk(png, header);
 
         const std::size_t pixels = StartChunk(png, "IDAT");
-        png.insert(png.end(), compressed->begin(), compressed->end());
+        png.insert(png.end(), compressed, compressed + compressedSize);
         FinishChunk(png, pixels);
         FinishChunk(png, StartChunk(png, "IEND"));
         return png;

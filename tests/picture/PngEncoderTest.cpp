@@ -161,6 +161,51 @@ namespace HtmlToIp::detail
             }
         }
 
+        // Pictures of more rows than are compressed both ways whole: the
+        // filter is picked on a sample, then every row converted with it.
+        // Widths leave rows of every length modulo eight bytes; one picture
+        // is larger than the buffers the encoder keeps between pictures.
+        TEST(EncodeArgb32AsPng, LargePicturesDecodeToThePixelsCairoWrites)
+        {
+            struct Case
+            {
+                int width;
+                int height;
+                double alpha; // of the gradient's far end
+                bool lines;   // flat-coloured lines on white instead of a gradient
+            };
+            const Case cases[] = {{333, 150, 1.0, false}, {257, 201, 0.3, false}, {130, 66, 0.0, false},
+                                  {401, 97, 1.0, true},   {2100, 2100, 0.5, false}, {95, 80, 0.7, false},
+                                  {2, 300, 0.5, false},   {1, 70, 1.0, false}};
+            for (const Case& c : cases)
+            {
+                Surface surface(c.width, c.height);
+                Draw(surface.surface, [&](cairo_t* context) {
+                    if (c.lines)
+                    {
+                        cairo_set_source_rgb(context, 1, 1, 1);
+                        cairo_paint(context);
+                        cairo_set_source_rgb(context, 0.1, 0.2, 0.9);
+                        for (int i = 0; i < 30; ++i)
+                        {
+                            cairo_move_to(context, 0, i * 3.7);
+                            cairo_line_to(context, c.width, c.height - i * 2.9);
+                        }
+                        cairo_stroke(context);
+                        return;
+                    }
+                    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, c.width, c.height / 3.0);
+                    cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 0.8, 0.1, 1);
+                    cairo_pattern_add_color_stop_rgba(gradient, 1, 0, 0.5, 1, c.alpha);
+                    cairo_set_source(context, gradient);
+                    cairo_rectangle(context, c.width / 10.0, 0, c.width * 0.8, c.height * 0.9);
+                    cairo_fill(context);
+                    cairo_pattern_destroy(gradient);
+                });
+                ExpectSamePixels(surface.surface, std::to_string(c.width) + "x" + std::to_string(c.height));
+            }
+        }
+
         TEST(EncodeArgb32AsPng, RefusesAnEmptyPicture)
         {
             const unsigned char pixel[4] = {};
