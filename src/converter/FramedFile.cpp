@@ -4,6 +4,8 @@
 #include "converter/Crc32.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <random>
 
 namespace HtmlToIp::detail
@@ -199,28 +201,63 @@ namespace HtmlToIp::detail
 
     Result<void> FrameChecker::Fill(std::uint64_t offset, std::uint64_t frameSize)
     {
-        const std::uint64_t want = std::min(
-            {fileSize_ - offset, std::max({readAhead_, frameSize, std::uint64_t{kFrameOverhead}}), std::uint64_t{kWindow}});
+        if (!window_)
+            window_.reset(new char[kWindow]); // not value-initialised: the reads fill it
+        const auto want = static_cast<std::size_t>(std::min(
+            {fileSize_ - offset, std::max({readAhead_, frameSize, std::uint64_t{kFrameOverhead}}), std::uint64_t{kWindow}}));
         // What the piece holds from offset on is kept; only the rest is read.
         std::size_t kept = 0;
-        if (offset >= windowStart_ && offset < windowStart_ + window_.size())
+        if (offset >= windowStart_ && offset < windowStart_ + windowSize_)
         {
-            kept = static_cast<std::size_t>(std::min<std::uint64_t>(windowStart_ + window_.size() - offset, want));
-            window_.erase(0, static_cast<std::size_t>(offset - windowStart_));
+            const auto skipped = static_cast<std::size_t>(offset - windowStart_);
+            kept = std::min(windowSize_ - skipped, want);
+            std::memmove(window_.get(), window_.get() + skipped, kept);
         }
-        window_.resize(std::max<std::size_t>(kept, static_cast<std::size_t>(want)));
         windowStart_ = offset;
-        if (window_.size() == kept)
+        windowSize_ = kept;
+        if (want == kept)
             return Success();
-        const Result<std::size_t> got =
-            file_.ReadAt(offset + kept, std::span<char>(window_.data() + kept, window_.size() - kept));
+        const Result<std::size_t> got = file_.ReadAt(offset + kept, std::span<char>(window_.get() + kept, want - kept));
         if (!got)
-        {
-            window_.clear();
             return got.error();
-        }
-        window_.resize(kept + *got);
+        windowSize_ = kept + *got;
         return Success();
+    }
+
+    // A frame larger than a piece, whose header the window holds and found
+    // sound: its CRC is computed piece by piece through the window, so that
+    // checking it allocates nothing.
+    Result<std::optional<std::uint64_t>> FrameChecker::CheckInPieces(std::uint64_t offset, std::uint64_t size)
+    {
+        const std::optional<std::uint64_t> none;
+        const std::uint64_t end = offset + size;
+        const std::uint64_t crcEnd = end - 8; // the CRC covers all but itself and the end marker
+        char trailer[kFrameTrailerSize];
+        std::uint32_t crc = 0;
+        for (std::uint64_t at = offset; at < end;)
+        {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, end - at));
+            windowStart_ = at;
+            windowSize_ = 0;
+            const Result<std::size_t> got = file_.ReadAt(at, std::span<char>(window_.get(), want));
+            if (!got)
+                return got.error();
+            windowSize_ = *got;
+            if (*got != want)
+                return none; // the file gave less than its size promised
+            if (at < crcEnd)
+                crc = Crc32(Window().substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(want, crcEnd - at))), crc);
+            // The trailer's bytes, wherever the pieces cut them.
+            for (std::uint64_t i = std::max(at, end - kFrameTrailerSize); i < at + want; ++i)
+                trailer[i - (end - kFrameTrailerSize)] = window_[static_cast<std::size_t>(i - at)];
+            at += want;
+        }
+        ByteReader t(std::string_view(trailer, sizeof trailer));
+        const std::uint64_t repeated = t.U64();
+        const std::uint32_t recorded = t.U32();
+        if (repeated != size - kFrameOverhead || recorded != crc || t.U32() != kFrameEndMagic)
+            return none;
+        return std::optional<std::uint64_t>(end);
     }
 
     Result<std::optional<std::uint64_t>> FrameChecker::IntactFrameEnd(std::uint64_t offset)
@@ -231,19 +268,21 @@ namespace HtmlToIp::detail
         std::uint64_t size = 0;
         for (int fills = 0;; ++fills)
         {
-            if (offset >= windowStart_ && offset <= windowStart_ + window_.size())
+            if (offset >= windowStart_ && offset <= windowStart_ + windowSize_)
             {
                 std::uint64_t end = 0;
-                const std::string_view bytes = std::string_view(window_).substr(static_cast<std::size_t>(offset - windowStart_));
+                const std::string_view bytes = Window().substr(static_cast<std::size_t>(offset - windowStart_));
                 const FrameBytes found = CheckFrameBytes(bytes, offset, fileSize_, end, size);
                 if (found == FrameBytes::Intact)
                     return std::optional<std::uint64_t>(end);
                 if (found == FrameBytes::Damaged)
                     return none;
                 // The piece ends inside this frame. One that fits a piece is
-                // read into the next; a larger one, or one the file gave
-                // short, is read as ReadFrameAt reads it.
-                if (fills >= 2 || size > kWindow)
+                // read into the next; a larger one is checked piece by
+                // piece; one the file gave short is read as ReadFrameAt reads it.
+                if (size > kWindow && bytes.size() >= kFrameHeaderSize)
+                    return CheckInPieces(offset, size);
+                if (fills >= 2)
                 {
                     Result<std::optional<Frame>> frame = ReadFrameAt(file_, offset, fileSize_);
                     if (!frame)

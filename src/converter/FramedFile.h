@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,11 +105,17 @@ namespace HtmlToIp::detail
 
     private:
         Result<void> Fill(std::uint64_t offset, std::uint64_t frameSize);
+        Result<std::optional<std::uint64_t>> CheckInPieces(std::uint64_t offset, std::uint64_t size);
+        std::string_view Window() const { return {window_.get(), windowSize_}; }
 
         const platform::OpenFile& file_;
         std::uint64_t fileSize_;
         std::uint64_t readAhead_;
-        std::string window_;
+        // The piece read last: windowSize_ bytes of the file from
+        // windowStart_ on, in a buffer of kWindow bytes that is never
+        // zero-filled (the reads overwrite it).
+        std::unique_ptr<char[]> window_;
+        std::size_t windowSize_ = 0;
         std::uint64_t windowStart_ = 0;
     };
 

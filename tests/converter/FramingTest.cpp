@@ -106,18 +106,21 @@ TEST(Framing, FrameCheckerJudgesEveryOffsetAsReadFrameAtDoes)
 {
     TempDirectory dir;
     std::mt19937 random(29);
-    for (int round = 0; round < 12; ++round)
+    for (int round = 0; round < 16; ++round)
     {
         std::string bytes(kFileHeaderSize, 'h');
         std::vector<std::uint64_t> offsets;
-        const std::size_t sizes[] = {0, 1, 40, 5000, FrameChecker::kWindow / 3, FrameChecker::kWindow + 17};
-        while (bytes.size() < 3 * FrameChecker::kWindow)
+        // Larger than a window: a trailer in the last piece, one cut by a
+        // piece's end, and a frame over three pieces.
+        const std::size_t sizes[] = {0, 1, 40, 5000, FrameChecker::kWindow / 3, FrameChecker::kWindow + 17,
+                                     FrameChecker::kWindow - kFrameOverhead + 8, 2 * FrameChecker::kWindow + 5};
+        while (bytes.size() < 4 * FrameChecker::kWindow)
         {
             offsets.push_back(bytes.size());
             bytes += EncodeFrame(1, std::string(sizes[random() % std::size(sizes)], static_cast<char>('a' + round)));
         }
         // Damage: a flipped byte here and there, and in some rounds a cut tail.
-        for (int flips = round % 4; flips > 0; --flips)
+        for (int flips = 2 * (round % 4); flips > 0; --flips)
             bytes[kFileHeaderSize + random() % (bytes.size() - kFileHeaderSize)] ^= 0x04;
         if (round % 3 == 2)
             bytes.resize(bytes.size() - 1 - random() % 100);
