@@ -5,6 +5,7 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
+#include "html/PresentationAttributes.h"
 
 #include <algorithm>
 #include <map>
@@ -25,16 +26,42 @@ namespace HtmlToIp::detail
 
         std::optional<InlineStyle> StyleOfTag(std::wstring_view name)
         {
-            if (IsOneOf(name, {L"b"sv, L"strong"sv}))
-                return InlineStyle::Bold;
-            if (IsOneOf(name, {L"i"sv, L"em"sv, L"cite"sv, L"var"sv, L"dfn"sv}))
-                return InlineStyle::Italic;
-            if (IsOneOf(name, {L"u"sv, L"ins"sv}))
-                return InlineStyle::Underline;
-            if (name == L"sub"sv)
-                return InlineStyle::Subscript;
-            if (name == L"sup"sv)
-                return InlineStyle::Superscript;
+            // By length first: asked of every element, and most are none of these.
+            switch (name.size())
+            {
+            case 1:
+                if (name[0] == L'b')
+                    return InlineStyle::Bold;
+                if (name[0] == L'i')
+                    return InlineStyle::Italic;
+                if (name[0] == L'u')
+                    return InlineStyle::Underline;
+                break;
+            case 2:
+                if (name == L"em"sv)
+                    return InlineStyle::Italic;
+                break;
+            case 3:
+                if (name == L"var"sv || name == L"dfn"sv)
+                    return InlineStyle::Italic;
+                if (name == L"ins"sv)
+                    return InlineStyle::Underline;
+                if (name == L"sub"sv)
+                    return InlineStyle::Subscript;
+                if (name == L"sup"sv)
+                    return InlineStyle::Superscript;
+                break;
+            case 4:
+                if (name == L"cite"sv)
+                    return InlineStyle::Italic;
+                break;
+            case 6:
+                if (name == L"strong"sv)
+                    return InlineStyle::Bold;
+                break;
+            default:
+                break;
+            }
             return std::nullopt;
         }
 
@@ -116,10 +143,10 @@ namespace HtmlToIp::detail
         if (HasAsciiUpper(name))
             name = lowered = ToAsciiLower(name);
         const ElementTraits traits = TraitsOf(name);
+        const PresentationAttributes attributes = ReadPresentationAttributes(element);
         // Pictures are records of their own. MathML shows as its text (a
         // formula with its TeX is a record of its own, found by the walker).
-        if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture ||
-            element.attribute(L"hidden"))
+        if (traits.kind == ElementKind::NonContent || traits.kind == ElementKind::Picture || attributes.hidden)
         {
             presentation.shown = false;
             return presentation;
@@ -137,13 +164,13 @@ namespace HtmlToIp::detail
 
         if (resolver_)
         {
-            const ClassNames classes(element);
-            const StyledElement styled{name, classes.Names(), element.attribute(L"id").value()};
+            const ClassNames classes(attributes.classes);
+            const StyledElement styled{name, classes.Names(), attributes.id};
             for (const auto& [property, value] : resolver_->GetDeclarations(styled))
                 ApplyDeclaration(presentation, property, value);
         }
-        if (const pugi::xml_attribute style = element.attribute(L"style"); style && *style.value() != 0)
-            for (const auto& [property, value] : ParseDeclarationList(style.value()))
+        if (!attributes.style.empty())
+            for (const auto& [property, value] : ParseDeclarationList(attributes.style))
                 ApplyDeclaration(presentation, property, value);
         return presentation;
     }

@@ -11,16 +11,6 @@ namespace HtmlToIp::detail
 
     namespace
     {
-        // Whether an attribute's name is "class" in any letter case.
-        bool IsClassName(const wchar_t* name)
-        {
-            constexpr std::wstring_view kClass = L"class";
-            for (std::size_t i = 0; i < kClass.size(); ++i)
-                if (name[i] == 0 || (name[i] | 0x20) != kClass[i])
-                    return false;
-            return name[kClass.size()] == 0;
-        }
-
         // The value of the element's first class attribute; empty when it has none.
         std::wstring_view ClassAttribute(const pugi::xml_node& element)
         {
@@ -28,7 +18,7 @@ namespace HtmlToIp::detail
                 return {};
             for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
                  attribute = attribute.next_attribute())
-                if (IsClassName(attribute.name()))
+                if (IsClassAttributeName(attribute.name()))
                     return attribute.value();
             return {};
         }
@@ -50,6 +40,15 @@ namespace HtmlToIp::detail
                     return;
             }
         }
+    }
+
+    bool IsClassAttributeName(const wchar_t* name)
+    {
+        constexpr std::wstring_view kClass = L"class";
+        for (std::size_t i = 0; i < kClass.size(); ++i)
+            if (name[i] == 0 || (name[i] | 0x20) != kClass[i])
+                return false;
+        return name[kClass.size()] == 0;
     }
 
     void ClassNames::Add(std::wstring_view name)
@@ -75,9 +74,11 @@ namespace HtmlToIp::detail
             overflow_.push_back(name);
     }
 
-    ClassNames::ClassNames(const pugi::xml_node& element)
+    ClassNames::ClassNames(const pugi::xml_node& element) : ClassNames(ClassAttribute(element)) {}
+
+    ClassNames::ClassNames(std::wstring_view classAttribute)
     {
-        ForEachClassName(ClassAttribute(element), [&](std::wstring_view name) {
+        ForEachClassName(classAttribute, [&](std::wstring_view name) {
             Add(name);
             return true;
         });
@@ -91,11 +92,15 @@ namespace HtmlToIp::detail
 
     bool HasClass(const pugi::xml_node& element, std::wstring_view name)
     {
-        const std::wstring_view value = ClassAttribute(element);
-        if (name.empty() || value.find(name) == std::wstring_view::npos)
+        return HasClass(ClassAttribute(element), name);
+    }
+
+    bool HasClass(std::wstring_view classAttribute, std::wstring_view name)
+    {
+        if (name.empty() || classAttribute.find(name) == std::wstring_view::npos)
             return false; // the usual answer, without splitting the list
         bool found = false;
-        ForEachClassName(value, [&](std::wstring_view candidate) {
+        ForEachClassName(classAttribute, [&](std::wstring_view candidate) {
             found = candidate == name;
             return !found;
         });

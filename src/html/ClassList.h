@@ -23,6 +23,8 @@ namespace HtmlToIp::detail
     {
     public:
         explicit ClassNames(const pugi::xml_node& element);
+        // The names of a class attribute's value.
+        explicit ClassNames(std::wstring_view classAttribute);
         ClassNames(const ClassNames&) = delete;
         ClassNames& operator=(const ClassNames&) = delete;
         std::span<const std::wstring_view> Names() const
@@ -45,4 +47,9 @@ namespace HtmlToIp::detail
     std::vector<std::wstring> ClassesOf(const pugi::xml_node& element);
 
     bool HasClass(const pugi::xml_node& element, std::wstring_view name);
+    // Whether a class attribute's value lists name.
+    bool HasClass(std::wstring_view classAttribute, std::wstring_view name);
+
+    // Whether an attribute's name is "class" in any letter case.
+    bool IsClassAttributeName(const wchar_t* name);
 }

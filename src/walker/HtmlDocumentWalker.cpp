@@ -7,6 +7,7 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
+#include "html/PresentationAttributes.h"
 #include "latex/LatexFormula.h"
 #include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
@@ -47,13 +48,12 @@ namespace HtmlToIp::detail
         };
 
 
-        // The value of property in the element's style attribute, if declared there.
-        std::wstring InlineStyleValue(const pugi::xml_node& element, std::wstring_view property)
+        // The value of property in a style attribute's value, if declared there.
+        std::wstring InlineStyleValue(std::wstring_view style, std::wstring_view property)
         {
-            const pugi::xml_attribute style = element.attribute(L"style");
-            if (!style || *style.value() == 0)
+            if (style.empty())
                 return {};
-            const auto declarations = ParseDeclarationList(style.value());
+            const auto declarations = ParseDeclarationList(style);
             const auto found = declarations.find(std::wstring(property));
             return found == declarations.end() ? std::wstring() : found->second;
         }
@@ -169,12 +169,18 @@ namespace HtmlToIp::detail
         private:
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
-                std::wstring value = InlineStyleValue(element, property);
+                return StyleValue(element, ReadPresentationAttributes(element), property);
+            }
+
+            std::wstring StyleValue(const pugi::xml_node& element, const PresentationAttributes& attributes,
+                                    std::wstring_view property) const
+            {
+                std::wstring value = InlineStyleValue(attributes.style, property);
                 const StyleResolver* styles = presenter.Resolver();
                 if (!value.empty() || !styles || !SheetDeclares(*styles, property))
                     return value;
-                const ClassNames classes(element);
-                StyledElement styled{element.name(), classes.Names(), element.attribute(L"id").value()};
+                const ClassNames classes(attributes.classes);
+                StyledElement styled{element.name(), classes.Names(), attributes.id};
                 return styles->GetValue(styled, property);
             }
 
@@ -223,14 +229,15 @@ namespace HtmlToIp::detail
                     return Role::Skip;
                 const ElementTraits traits = TraitsOf(node.name());
                 const ElementKind kind = traits.kind;
-                if (kind == ElementKind::NonContent || node.attribute(L"hidden") ||
-                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, L"display"))) == L"none"sv)
+                const PresentationAttributes attributes = ReadPresentationAttributes(node);
+                if (kind == ElementKind::NonContent || attributes.hidden ||
+                    ToAsciiLower(TrimCssWhitespace(StyleValue(node, attributes, L"display"))) == L"none"sv)
                 {
                     if (traits.omittedWithWarning)
                         NoteOmitted(node.name());
                     return Role::Skip;
                 }
-                if (HasClass(node, L"latex") || (kind == ElementKind::Math && TexAnnotationOf(node)))
+                if (HasClass(attributes.classes, L"latex") || (kind == ElementKind::Math && TexAnnotationOf(node)))
                     return Role::Formula;
                 switch (kind)
                 {

@@ -1,0 +1,60 @@
+#include "html/PresentationAttributes.h"
+
+#include "html/ClassList.h"
+
+namespace HtmlToIp::detail
+{
+    namespace
+    {
+        bool NameIs(const wchar_t* name, std::wstring_view expected)
+        {
+            return std::wstring_view(name) == expected;
+        }
+    }
+
+    PresentationAttributes ReadPresentationAttributes(const pugi::xml_node& element)
+    {
+        PresentationAttributes found;
+        if (element.type() != pugi::node_element)
+            return found;
+        bool hasClass = false;
+        bool hasId = false;
+        bool hasStyle = false;
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute())
+        {
+            const wchar_t* name = attribute.name();
+            switch (name[0])
+            {
+            case L'c':
+            case L'C':
+                if (!hasClass && IsClassAttributeName(name))
+                {
+                    found.classes = attribute.value();
+                    hasClass = true;
+                }
+                break;
+            case L'i':
+                if (!hasId && NameIs(name, L"id"))
+                {
+                    found.id = attribute.value();
+                    hasId = true;
+                }
+                break;
+            case L's':
+                if (!hasStyle && NameIs(name, L"style"))
+                {
+                    found.style = attribute.value();
+                    hasStyle = true;
+                }
+                break;
+            case L'h':
+                found.hidden = found.hidden || NameIs(name, L"hidden");
+                break;
+            default:
+                break;
+            }
+        }
+        return found;
+    }
+}
