@@ -1,11 +1,43 @@
 #include "common/Unicode.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace HtmlToIp::detail
 {
     namespace
     {
+        // The first byte from p on that is not ASCII, or end: eight bytes at
+        // a time while they last, since most text is ASCII.
+        const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
+        {
+            constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+            for (; end - p >= 8; p += 8)
+            {
+                std::uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if ((word & kHighBits) != 0)
+                    break;
+            }
+            while (p < end && *p < 0x80)
+                ++p;
+            return p;
+        }
+
+        // ASCII bytes widened, eight at a time where it can: a block the
+        // compiler turns into a few vector instructions.
+        wchar_t* WidenAscii(std::string_view ascii, wchar_t* out)
+        {
+            const auto* p = reinterpret_cast<const unsigned char*>(ascii.data());
+            std::size_t n = ascii.size();
+            for (; n >= 8; n -= 8, p += 8, out += 8)
+                for (int i = 0; i < 8; ++i)
+                    out[i] = static_cast<wchar_t>(p[i]);
+            for (; n > 0; --n)
+                *out++ = static_cast<wchar_t>(*p++);
+            return out;
+        }
+
         constexpr char32_t kReplacement = 0xFFFD;
 
         bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
@@ -140,7 +172,7 @@ namespace HtmlToIp::detail
         {
             if (*p < 0x80)
             {
-                ++p;
+                p = SkipAscii(p, end);
                 continue;
             }
             std::size_t length;
@@ -208,8 +240,7 @@ namespace HtmlToIp::detail
                 if (*p < 0x80)
                 {
                     const auto* run = p;
-                    while (p < end && *p < 0x80)
-                        ++p;
+                    p = SkipAscii(p, end);
                     emitAscii(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)));
                     continue;
                 }
@@ -272,10 +303,7 @@ namespace HtmlToIp::detail
         wchar_t* at = out.data();
         DecodeUtf8(
             bytes,
-            [&](std::string_view ascii) {
-                for (const char c : ascii)
-                    *at++ = static_cast<wchar_t>(c);
-            },
+            [&](std::string_view ascii) { at = WidenAscii(ascii, at); },
             [&](char32_t cp, bool) { at = WriteCodePoint(at, cp); });
         out.resize(static_cast<std::size_t>(at - out.data()));
     }
