@@ -24,6 +24,36 @@ namespace HtmlToIp::detail
             return p;
         }
 
+        // How many units text starts with that are ASCII; eight at a time.
+        std::size_t AsciiPrefix(std::wstring_view text)
+        {
+            std::size_t at = 0;
+            for (; text.size() - at >= 8; at += 8)
+            {
+                std::uint32_t any = 0;
+                for (int i = 0; i < 8; ++i)
+                    any |= static_cast<std::uint32_t>(text[at + i]);
+                if (any >= 0x80)
+                    break;
+            }
+            while (at < text.size() && static_cast<std::uint32_t>(text[at]) < 0x80)
+                ++at;
+            return at;
+        }
+
+        // ASCII units narrowed to bytes, eight at a time where it can.
+        char* NarrowAscii(std::wstring_view ascii, char* out)
+        {
+            const wchar_t* p = ascii.data();
+            std::size_t n = ascii.size();
+            for (; n >= 8; n -= 8, p += 8, out += 8)
+                for (int i = 0; i < 8; ++i)
+                    out[i] = static_cast<char>(p[i]);
+            for (; n > 0; --n)
+                *out++ = static_cast<char>(*p++);
+            return out;
+        }
+
         // ASCII bytes widened, eight at a time where it can: a block the
         // compiler turns into a few vector instructions.
         wchar_t* WidenAscii(std::string_view ascii, wchar_t* out)
@@ -209,16 +239,12 @@ namespace HtmlToIp::detail
         // Most text is ASCII: that part is narrowed in one tight loop. The
         // rest is counted first, then written in place, since a string grown
         // byte by byte costs several times the conversion.
-        std::size_t ascii = 0;
-        while (ascii < text.size() && static_cast<std::uint32_t>(text[ascii]) < 0x80)
-            ++ascii;
+        const std::size_t ascii = AsciiPrefix(text);
         std::size_t length = ascii;
         for (std::size_t pos = ascii; pos < text.size();)
             length += Utf8Length(NextCodePoint(text, pos));
         std::string out(length, '\0');
-        char* at = out.data();
-        for (std::size_t pos = 0; pos < ascii; ++pos)
-            *at++ = static_cast<char>(text[pos]);
+        char* at = NarrowAscii(text.substr(0, ascii), out.data());
         for (std::size_t pos = ascii; pos < text.size();)
             at = WriteUtf8(at, NextCodePoint(text, pos));
         return out;

@@ -56,7 +56,7 @@ namespace HtmlToIp::detail
             EXPECT_EQ(ToUtf8(lone), "a\xEF\xBF\xBD" "b");
         }
 
-        // ASCII is skipped and widened eight bytes at a time: whatever
+        // ASCII is skipped, widened and narrowed eight at a time: whatever
         // stands at any place within or after such a block, valid or not,
         // reads as it reads alone, since no ASCII byte continues a sequence.
         TEST(Unicode, AsciiRunsOfAnyLengthLeaveWhatFollowsThemAsItIs)
@@ -75,6 +75,7 @@ namespace HtmlToIp::detail
                         EXPECT_EQ(FromUtf8(utf8), expected) << testing::PrintToString(utf8);
                         EXPECT_EQ(IsValidUtf8(utf8), IsValidUtf8(other)) << testing::PrintToString(utf8);
                         EXPECT_EQ(ToValidUtf8(std::string(utf8)), ascii + ToValidUtf8(std::string(other)) + tail);
+                        EXPECT_EQ(ToUtf8(expected), ToValidUtf8(std::string(utf8))) << testing::PrintToString(utf8);
                     }
         }
 
