@@ -49,11 +49,18 @@ namespace HtmlToIp::detail
 
     void AppendEscaped(std::wstring& out, std::wstring_view text)
     {
-        for (wchar_t c : text)
+        // Runs between markup characters go out whole.
+        for (std::size_t at = 0; at < text.size();)
         {
-            if (IsMarkupCharacter(c))
-                out += L'\\';
-            out += c;
+            std::size_t end = at;
+            while (end < text.size() && !IsMarkupCharacter(text[end]))
+                ++end;
+            out.append(text.substr(at, end - at));
+            if (end == text.size())
+                break;
+            out += L'\\';
+            out += text[end];
+            at = end + 1;
         }
     }
 

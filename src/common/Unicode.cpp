@@ -30,9 +30,9 @@ namespace HtmlToIp::detail
             std::size_t at = 0;
             for (; text.size() - at >= 8; at += 8)
             {
-                std::uint32_t any = 0;
-                for (int i = 0; i < 8; ++i)
-                    any |= static_cast<std::uint32_t>(text[at + i]);
+                const wchar_t* block = text.data() + at;
+                const auto any = static_cast<std::uint32_t>(block[0] | block[1] | block[2] | block[3] | block[4] |
+                                                             block[5] | block[6] | block[7]);
                 if (any >= 0x80)
                     break;
             }
@@ -47,22 +47,38 @@ namespace HtmlToIp::detail
             const wchar_t* p = ascii.data();
             std::size_t n = ascii.size();
             for (; n >= 8; n -= 8, p += 8, out += 8)
-                for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<char>(p[i]);
+            {
+                out[0] = static_cast<char>(p[0]);
+                out[1] = static_cast<char>(p[1]);
+                out[2] = static_cast<char>(p[2]);
+                out[3] = static_cast<char>(p[3]);
+                out[4] = static_cast<char>(p[4]);
+                out[5] = static_cast<char>(p[5]);
+                out[6] = static_cast<char>(p[6]);
+                out[7] = static_cast<char>(p[7]);
+            }
             for (; n > 0; --n)
                 *out++ = static_cast<char>(*p++);
             return out;
         }
 
-        // ASCII bytes widened, eight at a time where it can: a block the
-        // compiler turns into a few vector instructions.
+        // ASCII bytes widened, eight at a time where it can.
         wchar_t* WidenAscii(std::string_view ascii, wchar_t* out)
         {
             const auto* p = reinterpret_cast<const unsigned char*>(ascii.data());
             std::size_t n = ascii.size();
             for (; n >= 8; n -= 8, p += 8, out += 8)
-                for (int i = 0; i < 8; ++i)
-                    out[i] = static_cast<wchar_t>(p[i]);
+            {
+                // Spelled out: the compiler then stores them as a block.
+                out[0] = static_cast<wchar_t>(p[0]);
+                out[1] = static_cast<wchar_t>(p[1]);
+                out[2] = static_cast<wchar_t>(p[2]);
+                out[3] = static_cast<wchar_t>(p[3]);
+                out[4] = static_cast<wchar_t>(p[4]);
+                out[5] = static_cast<wchar_t>(p[5]);
+                out[6] = static_cast<wchar_t>(p[6]);
+                out[7] = static_cast<wchar_t>(p[7]);
+            }
             for (; n > 0; --n)
                 *out++ = static_cast<wchar_t>(*p++);
             return out;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,36 @@ namespace HtmlToIp::detail
                 ASSERT_TRUE(decoded) << testing::PrintToString(*encoded);
                 EXPECT_EQ(decoded->plain, c.plain);
                 EXPECT_EQ(decoded->spans, c.spans);
+            }
+        }
+
+        // Escaping writes the runs between markup characters whole: every
+        // text of up to five characters, markup characters at each place
+        // and side by side, decodes back to itself with one backslash more
+        // per markup character.
+        TEST(IpTextMarkup, EveryShortTextEscapesAndDecodesBackToItself)
+        {
+            const std::wstring alphabet = L"a\\{}|\u00E9";
+            std::vector<std::wstring> texts{L""};
+            for (std::size_t begin = 0, length = 0; length < 5; ++length)
+            {
+                const std::size_t end = texts.size();
+                for (std::size_t i = begin; i < end; ++i)
+                    for (const wchar_t c : alphabet)
+                        texts.push_back(texts[i] + c);
+                begin = end;
+            }
+            for (const std::wstring& text : texts)
+            {
+                std::wstring escaped = L"x";
+                AppendEscaped(escaped, text);
+                const std::size_t markup = static_cast<std::size_t>(
+                    std::count_if(text.begin(), text.end(), [](wchar_t c) { return c != L'a' && c != L'\u00E9'; }));
+                EXPECT_EQ(escaped.size(), 1 + text.size() + markup) << testing::PrintToString(text);
+                const auto decoded = DecodeIpText(escaped);
+                ASSERT_TRUE(decoded) << testing::PrintToString(escaped);
+                EXPECT_EQ(decoded->plain, L"x" + text);
+                EXPECT_TRUE(decoded->spans.empty());
             }
         }
 
