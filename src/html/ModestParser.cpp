@@ -305,6 +305,26 @@ namespace HtmlToIp::detail
             return true;
         }
 
+        // After a doctype's name MyHTML waits for six bytes to compare with
+        // PUBLIC and SYSTEM, taking in what comes meanwhile. At the end of the
+        // input they never come, and what it took in (the rest of the
+        // doctype and the text after it, as in "<!DOCTYPE x y>abc") was
+        // lost. Fewer than six bytes can be neither word: the tokenizer is
+        // moved on as it would have gone (a bogus doctype, quirks mode) and
+        // given those bytes again.
+        mystatus_t EndDoctypeWait(myhtml_tree_t* tree, std::string_view utf8)
+        {
+            if (tree->state != MyHTML_TOKENIZER_STATE_CUSTOM_AFTER_DOCTYPE_NAME_A_Z || tree->current_token_node == nullptr)
+                return MyHTML_STATUS_OK;
+            // The tokenizer keeps where the name ended in the token's string length.
+            const std::size_t heldBack = tree->current_token_node->str.length;
+            if (heldBack >= utf8.size())
+                return MyHTML_STATUS_OK;
+            tree->compat_mode = MyHTML_TREE_COMPAT_MODE_QUIRKS;
+            tree->state = MyHTML_TOKENIZER_STATE_BOGUS_DOCTYPE;
+            return myhtml_parse_chunk(tree, utf8.data() + heldBack, utf8.size() - heldBack);
+        }
+
         // MyHTML keeps the strings it frees while parsing in a cache for
         // reuse, a tree by size that grows into a list of equal sizes and is
         // walked to its end on every allocation: on a long document that
@@ -362,6 +382,8 @@ namespace HtmlToIp::detail
                     filter.failed = true;
             } while (!filter.failed);
         }
+        if (status == MyHTML_STATUS_OK && !options.fragment)
+            status = EndDoctypeWait(tree, utf8);
         filter.dropUnfinishedTag = IsInsideTag(tree->state);
         const mystatus_t endStatus = myhtml_parse_chunk_end(tree);
         if (status == MyHTML_STATUS_OK)

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace HtmlToIp::detail
 {
@@ -65,6 +67,65 @@ namespace HtmlToIp::detail
                     EXPECT_EQ(node->token->type & MyHTML_TOKEN_TYPE_CLOSE, 0u);
                 }
             EXPECT_EQ(breaks, static_cast<std::size_t>(kRepeats));
+        }
+
+        // The text of body's descendants, in order.
+        std::string BodyText(const ModestDocument& document)
+        {
+            std::string text;
+            myhtml_tree_node_t* body = document.tree()->node_body;
+            for (myhtml_tree_node_t* node = body != nullptr ? body->child : nullptr; node != nullptr;)
+            {
+                if (node->tag_id == MyHTML_TAG__TEXT)
+                    text += NodeText(node);
+                if (node->child != nullptr)
+                {
+                    node = node->child;
+                    continue;
+                }
+                while (node != nullptr && node != body && node->next == nullptr)
+                    node = node->parent;
+                node = node != nullptr && node != body ? node->next : nullptr;
+            }
+            return text;
+        }
+
+        // After a doctype's name MyHTML waits for six bytes to compare with
+        // PUBLIC and SYSTEM; what follows a short bogus doctype at the very
+        // end of the input must not be lost while it waits.
+        TEST(ModestParser, TextAfterAShortBogusDoctypeAtTheEndIsKept)
+        {
+            const struct
+            {
+                const char* html;
+                const char* text;
+            } cases[] = {
+                {"<!DOCTYPE x y>abc", "abc"},
+                {"<!DOCTYPE x y>a", "a"},
+                {"<!DOCTYPE x y>a&a", "a&a"},
+                {"<!DOCTYPE html x>ab", "ab"},
+                {"<!DOCTYPE x y>", ""},
+                {"<!DOCTYPE x yz", ""},
+                {"<!DOCTYPE x y>abc<p>d", "abcd"},
+                {"<p>a</p><!DOCTYPE x y>bc", "abc"},
+                {"<svg><!DOCTYPE x y>ab", "ab"},
+                {"<!DOCTYPE x y><b", ""},
+            };
+            for (const auto& c : cases)
+            {
+                const ModestDocument document = ModestDocument::Parse(c.html);
+                ASSERT_TRUE(document.ok()) << c.html;
+                EXPECT_EQ(BodyText(document), c.text) << c.html;
+                // And read in chunks as long documents are, the last one short.
+                const std::string before(3000, 'x');
+                ModestParseOptions options;
+                options.chunkBytes = 1024;
+                const ModestDocument chunked = ModestDocument::Parse("<p>" + before + "</p>" + c.html, options);
+                ASSERT_TRUE(chunked.ok()) << c.html;
+                const std::string text = BodyText(chunked);
+                EXPECT_TRUE(text.size() >= before.size() && text.compare(0, before.size(), before) == 0) << c.html;
+                EXPECT_EQ(text.substr(std::min(text.size(), before.size())), c.text) << c.html;
+            }
         }
     }
 }
