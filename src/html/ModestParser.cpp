@@ -181,6 +181,13 @@ namespace HtmlToIp::detail
                     ReleaseToken(tree, filter.builtEndTag);
                 filter.builtEndTag = nullptr;
             }
+            // At the end of the input inside an end tag ("</a/"), MyHTML makes
+            // that tag's token the end-of-file token, which keeps the end
+            // tag's type: the tree builder took it for an end tag, ignored it
+            // and never built html, head and body.
+            if (token->tag_id == MyHTML_TAG__END_OF_FILE)
+                token->type = static_cast<myhtml_token_type>(
+                    token->type & ~(MyHTML_TOKEN_TYPE_CLOSE | MyHTML_TOKEN_TYPE_CLOSE_SELF));
             FilterToken(tree, token, filter);
             if (filter.releaseEndTags && (token->type & MyHTML_TOKEN_TYPE_CLOSE) != 0)
                 filter.builtEndTag = token;

@@ -127,5 +127,27 @@ namespace HtmlToIp::detail
                 EXPECT_EQ(text.substr(std::min(text.size(), before.size())), c.text) << c.html;
             }
         }
+
+        // The input ending inside an end tag drops that tag, as HTML5 does;
+        // the document around it is built as for any other input.
+        TEST(ModestParser, InputEndingInsideAnEndTagStillBuildsTheDocument)
+        {
+            const struct
+            {
+                const char* html;
+                const char* text;
+            } cases[] = {
+                {"</a/", ""}, {"</a b", ""}, {"</a b=", ""}, {"</a b='c", ""}, {"</RRR\xEF\xBF\xBD/", ""},
+                {"x</a/", "x"}, {"<p>x</p></p/", "x"}, {"<table><td>x</td></tr/", "x"},
+            };
+            for (const auto& c : cases)
+            {
+                const ModestDocument document = ModestDocument::Parse(c.html);
+                ASSERT_TRUE(document.ok()) << c.html;
+                ASSERT_NE(document.tree()->node_html, nullptr) << c.html;
+                ASSERT_NE(document.tree()->node_body, nullptr) << c.html;
+                EXPECT_EQ(BodyText(document), c.text) << c.html;
+            }
+        }
     }
 }
