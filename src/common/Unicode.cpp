@@ -41,46 +41,24 @@ namespace HtmlToIp::detail
             return at;
         }
 
-        // ASCII units narrowed to bytes, eight at a time where it can.
-        char* NarrowAscii(std::wstring_view ascii, char* out)
+        // ASCII copied between bytes and wide units, eight at a time where it
+        // can: spelled out, the compiler stores them as a block.
+        template <typename From, typename To>
+        To* CopyAscii(const From* from, std::size_t count, To* out)
         {
-            const wchar_t* p = ascii.data();
-            std::size_t n = ascii.size();
-            for (; n >= 8; n -= 8, p += 8, out += 8)
+            for (; count >= 8; count -= 8, from += 8, out += 8)
             {
-                out[0] = static_cast<char>(p[0]);
-                out[1] = static_cast<char>(p[1]);
-                out[2] = static_cast<char>(p[2]);
-                out[3] = static_cast<char>(p[3]);
-                out[4] = static_cast<char>(p[4]);
-                out[5] = static_cast<char>(p[5]);
-                out[6] = static_cast<char>(p[6]);
-                out[7] = static_cast<char>(p[7]);
+                out[0] = static_cast<To>(from[0]);
+                out[1] = static_cast<To>(from[1]);
+                out[2] = static_cast<To>(from[2]);
+                out[3] = static_cast<To>(from[3]);
+                out[4] = static_cast<To>(from[4]);
+                out[5] = static_cast<To>(from[5]);
+                out[6] = static_cast<To>(from[6]);
+                out[7] = static_cast<To>(from[7]);
             }
-            for (; n > 0; --n)
-                *out++ = static_cast<char>(*p++);
-            return out;
-        }
-
-        // ASCII bytes widened, eight at a time where it can.
-        wchar_t* WidenAscii(std::string_view ascii, wchar_t* out)
-        {
-            const auto* p = reinterpret_cast<const unsigned char*>(ascii.data());
-            std::size_t n = ascii.size();
-            for (; n >= 8; n -= 8, p += 8, out += 8)
-            {
-                // Spelled out: the compiler then stores them as a block.
-                out[0] = static_cast<wchar_t>(p[0]);
-                out[1] = static_cast<wchar_t>(p[1]);
-                out[2] = static_cast<wchar_t>(p[2]);
-                out[3] = static_cast<wchar_t>(p[3]);
-                out[4] = static_cast<wchar_t>(p[4]);
-                out[5] = static_cast<wchar_t>(p[5]);
-                out[6] = static_cast<wchar_t>(p[6]);
-                out[7] = static_cast<wchar_t>(p[7]);
-            }
-            for (; n > 0; --n)
-                *out++ = static_cast<wchar_t>(*p++);
+            for (; count > 0; --count)
+                *out++ = static_cast<To>(*from++);
             return out;
         }
 
@@ -260,7 +238,7 @@ namespace HtmlToIp::detail
         for (std::size_t pos = ascii; pos < text.size();)
             length += Utf8Length(NextCodePoint(text, pos));
         std::string out(length, '\0');
-        char* at = NarrowAscii(text.substr(0, ascii), out.data());
+        char* at = CopyAscii(text.data(), ascii, out.data());
         for (std::size_t pos = ascii; pos < text.size();)
             at = WriteUtf8(at, NextCodePoint(text, pos));
         return out;
@@ -345,7 +323,9 @@ namespace HtmlToIp::detail
         wchar_t* at = out.data();
         DecodeUtf8(
             bytes,
-            [&](std::string_view ascii) { at = WidenAscii(ascii, at); },
+            [&](std::string_view ascii) {
+                at = CopyAscii(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size(), at);
+            },
             [&](char32_t cp, bool) { at = WriteCodePoint(at, cp); });
         out.resize(static_cast<std::size_t>(at - out.data()));
     }
