@@ -85,17 +85,24 @@ log_dir="$build_dir/logs"
 mkdir -p "$log_dir"
 
 # run <name> <log> <pattern of the closing line> <command...>: prints the
-# closing line; a run fails when it exits non-zero or prints no closing line.
+# closing line; a run fails when it exits non-zero, prints no closing line or
+# outlasts RUN_TIMEOUT seconds (a hang is reported, not waited out). Wine ends
+# a crashed program with status 0 after its crash dump, so only the closing
+# line tells a crash apart; the log's end is shown when it has none.
 run() {
   local name="$1" log="$2" closing="$3"
   shift 3
   local rc=0
-  "$@" >"$log" 2>&1 || rc=$?
+  timeout -k 10 "${RUN_TIMEOUT:-900}" "$@" >"$log" 2>&1 || rc=$?
   local line
   line="$(tr -d '\r' <"$log" | grep -E "$closing" | tail -n1 || true)"
   if [ "$rc" -ne 0 ] || [ -z "$line" ]; then
-    echo "FAILED: $name (exit status $rc; log $log)"
+    echo "FAILED: $name (exit status $rc$([ "$rc" -eq 124 ] && echo ': timed out'); log $log)"
     tr -d '\r' <"$log" | grep -E '^\[  FAILED  \]|^\[FAIL\]|failed:' | head -n 40 || true
+    if [ -z "$line" ]; then
+      echo "-- the log's last lines:"
+      tr -d '\r' <"$log" | tail -n 30
+    fi
     status=1
   fi
   echo "$name: ${line:-no closing line}"

@@ -7,36 +7,39 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        void AppendEscapedText(std::wstring& out, std::wstring_view text)
+        // The entity that stands for c in text, or in an attribute's value;
+        // null where c stands for itself.
+        template <bool kInAttribute>
+        const wchar_t* EntityFor(wchar_t c)
         {
-            for (wchar_t c : text)
+            switch (c)
             {
-                switch (c)
-                {
-                case L'&': out += L"&amp;"; break;
-                case L'<': out += L"&lt;"; break;
-                case L'>': out += L"&gt;"; break;
-                case L'\u00A0': out += L"&nbsp;"; break;
-                default: out += c; break;
-                }
+            case L'&': return L"&amp;";
+            case L'<': return L"&lt;";
+            case L'>': return L"&gt;";
+            case L'\u00A0': return L"&nbsp;";
+            case L'"': return kInAttribute ? L"&quot;" : nullptr;
+            default: return nullptr;
             }
         }
 
-        void AppendEscapedAttribute(std::wstring& out, std::wstring_view value)
+        // Runs between characters that need an entity go out whole.
+        template <bool kInAttribute>
+        void AppendEscaped(std::wstring& out, std::wstring_view text)
         {
-            for (wchar_t c : value)
-            {
-                switch (c)
+            std::size_t run = 0;
+            for (std::size_t at = 0; at < text.size(); ++at)
+                if (const wchar_t* entity = EntityFor<kInAttribute>(text[at]))
                 {
-                case L'&': out += L"&amp;"; break;
-                case L'"': out += L"&quot;"; break;
-                case L'<': out += L"&lt;"; break;
-                case L'>': out += L"&gt;"; break;
-                case L'\u00A0': out += L"&nbsp;"; break;
-                default: out += c; break;
+                    out.append(text.substr(run, at - run));
+                    out += entity;
+                    run = at + 1;
                 }
-            }
+            out.append(text.substr(run));
         }
+
+        void AppendEscapedText(std::wstring& out, std::wstring_view text) { AppendEscaped<false>(out, text); }
+        void AppendEscapedAttribute(std::wstring& out, std::wstring_view value) { AppendEscaped<true>(out, value); }
 
         class Serializer
         {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <latch>
 #include <optional>
 #include <set>
 #include <string>
@@ -222,11 +222,16 @@ TEST(PreparedSection, SectionsPreparedOnManyThreadsAtOnceMatchSerialConversions)
     constexpr int kThreads = 8;
     std::vector<HtmlToIp::PreparedSection> prepared(kPages);
     {
-        std::latch start(kThreads);
+        // A spinning start gate rather than std::latch: libstdc++ 12's
+        // latch on Windows, which has no futex, sometimes misses its wake-up
+        // and leaves a thread waiting for ever (seen under Wine).
+        std::atomic<int> arrived = 0;
         std::vector<std::jthread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
-                start.arrive_and_wait();
+                arrived.fetch_add(1);
+                while (arrived.load() < kThreads)
+                    std::this_thread::yield();
                 for (int i = t; i < kPages; i += kThreads)
                     prepared[i] = converter.Prepare(pages[i]);
             });
