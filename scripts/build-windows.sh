@@ -77,7 +77,13 @@ export WINEPREFIX="$build_dir/wineprefix"
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p 2>/dev/null || true   # fails only when one runs already
+# A server already running for the prefix is replaced: one that Wine started
+# by itself is not persistent, and ends as soon as its last program does; a
+# program starting at that moment fails with "wine client error" (seen about
+# once in 30 back-to-back runs).
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
+"$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine_run" cmd.exe /c exit >/dev/null 2>&1 || true   # sets the prefix up on the first run
 status=0
