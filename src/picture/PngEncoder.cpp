@@ -1,10 +1,18 @@
 #include "picture/PngEncoder.h"
 
-#include <libdeflate.h>
+#include "picture/DeflateParts.h"
 
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace HtmlToIp::detail
@@ -191,12 +199,28 @@ namespace HtmlToIp::detail
             std::vector<std::uint8_t> rowBuffer;
             std::vector<std::uint8_t> zlib;      // size only grows: never zero-filled twice
             std::vector<std::uint8_t> zlibOther; // the sample that lost
+            // The second part of a picture compressed in two (CompressInTwoParts).
+            std::vector<std::uint8_t> partLines;
+            std::vector<std::uint8_t> partRowBuffer;
+            std::vector<std::uint8_t> partDeflate;
+            // The compressors a helper thread uses, kept with the buffers:
+            // the thread is new for each picture.
+            std::array<Compressor, kMaxLevel + 1> helperCompressors;
+
+            libdeflate_compressor* HelperCompressor(int level)
+            {
+                Compressor& slot = helperCompressors[static_cast<std::size_t>(level)];
+                if (!slot)
+                    slot.reset(libdeflate_alloc_compressor(level));
+                return slot.get();
+            }
 
             static constexpr std::size_t kKeptBytes = 8u << 20;
 
             void Trim()
             {
-                for (std::vector<std::uint8_t>* buffer : {&lines, &noneSample, &subSample, &rowBuffer, &zlib, &zlibOther})
+                for (std::vector<std::uint8_t>* buffer :
+                     {&lines, &noneSample, &subSample, &rowBuffer, &zlib, &zlibOther, &partLines, &partRowBuffer, &partDeflate})
                     if (buffer->capacity() > kKeptBytes)
                         std::vector<std::uint8_t>().swap(*buffer);
             }
@@ -210,9 +234,9 @@ namespace HtmlToIp::detail
 
         // Compresses input as a zlib stream into out (grown as needed, never
         // shrunk) and gives the stream's size; 0 when no compressor could be had.
-        std::size_t Zlib(const std::vector<std::uint8_t>& input, int level, std::vector<std::uint8_t>& out)
+        std::size_t Zlib(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& input,
+                         std::vector<std::uint8_t>& out)
         {
-            libdeflate_compressor* compressor = CompressorFor(level);
             if (compressor == nullptr)
                 return 0;
             const std::size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
@@ -220,6 +244,49 @@ namespace HtmlToIp::detail
                 out.resize(bound);
             // The bound always suffices: the size is never 0.
             return libdeflate_zlib_compress(compressor, input.data(), input.size(), out.data(), out.size());
+        }
+
+        // Runs here on this thread while besides runs on a thread of its own;
+        // when no thread can be started, besides runs here afterwards. An
+        // exception of either (std::bad_alloc) comes out once both are done.
+        template <typename Here, typename Besides>
+        void AtOnce(Here here, Besides besides)
+        {
+            std::exception_ptr besidesFailure;
+            const auto guarded = [&]() noexcept {
+                try
+                {
+                    besides();
+                }
+                catch (...)
+                {
+                    besidesFailure = std::current_exception();
+                }
+            };
+            std::thread helper;
+            try
+            {
+                helper = std::thread(guarded);
+            }
+            catch (const std::system_error&)
+            {
+            }
+            struct Join
+            {
+                std::thread& thread;
+                ~Join()
+                {
+                    if (thread.joinable())
+                        thread.join();
+                }
+            } join{helper};
+            here();
+            if (helper.joinable())
+                helper.join();
+            else
+                guarded();
+            if (besidesFailure)
+                std::rethrow_exception(besidesFailure);
         }
 
         void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -276,20 +343,126 @@ namespace HtmlToIp::detail
             }
         }
 
-        // All rows as scanlines filtered with "sub", through one row's buffer.
-        void SubScanlines(const Layout& layout, int height, std::vector<std::uint8_t>& rowBuffer,
-                          std::vector<std::uint8_t>& out)
+        // Rows [begin, end) as scanlines, all filtered one way ("sub" through
+        // one row's buffer, or none).
+        void WholeScanlines(const Layout& layout, int begin, int end, bool sub, std::vector<std::uint8_t>& rowBuffer,
+                            std::vector<std::uint8_t>& out)
         {
             const std::size_t lineBytes = layout.rowBytes + 1;
-            rowBuffer.resize(layout.rowBytes);
-            out.resize(lineBytes * static_cast<std::size_t>(height));
+            out.resize(lineBytes * static_cast<std::size_t>(end - begin));
+            if (sub)
+                rowBuffer.resize(layout.rowBytes);
             std::uint8_t* line = out.data();
-            for (int y = 0; y < height; ++y, line += lineBytes)
+            for (int y = begin; y < end; ++y, line += lineBytes)
             {
+                if (!sub)
+                {
+                    line[0] = kFilterNone;
+                    ConvertRow(layout, y, line + 1);
+                    continue;
+                }
                 ConvertRow(layout, y, rowBuffer.data());
                 line[0] = kFilterSub;
                 SubFilter(layout, rowBuffer.data(), line + 1);
             }
+        }
+
+        // A part of a zlib stream: raw deflate data ending in a final block,
+        // and the Adler-32 checksum of what it holds.
+        struct DeflatePart
+        {
+            std::size_t size = 0; // 0: no compressor could be had
+            std::uint32_t adler = 1;
+            std::size_t rawBytes = 0;
+        };
+
+        // Compresses a part's scanlines as raw deflate into out, from offset on.
+        DeflatePart CompressPart(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& lines,
+                                 std::vector<std::uint8_t>& out, std::size_t offset)
+        {
+            DeflatePart part;
+            part.rawBytes = lines.size();
+            part.adler = libdeflate_adler32(1, lines.data(), lines.size());
+            if (compressor == nullptr)
+                return part;
+            const std::size_t bound = offset + libdeflate_deflate_compress_bound(compressor, lines.size());
+            if (out.size() < bound)
+                out.resize(bound);
+            part.size = libdeflate_deflate_compress(compressor, lines.data(), lines.size(), out.data() + offset,
+                                                    out.size() - offset);
+            return part;
+        }
+
+        // A zlib stream's two-byte header for deflate with a 32 KiB window,
+        // the level told as zlib's "fast".
+        void WriteZlibHeader(std::uint8_t* at)
+        {
+            constexpr unsigned kMethodAndWindow = 0x78;
+            constexpr unsigned kFastLevel = 1u << 6;
+            at[0] = kMethodAndWindow;
+            at[1] = static_cast<std::uint8_t>(kFastLevel + 31 - (kMethodAndWindow * 256 + kFastLevel) % 31);
+        }
+
+        // A picture of at least this many bytes of scanlines is compressed
+        // in two parts at once when the machine has a second core: below it
+        // (a 256x256 icon has 257 KiB) a thread saved nothing measurable.
+        constexpr std::size_t kTwoPartBytes = 512 * 1024;
+
+        // The first two fifths of the rows are the first part: the thread
+        // that compresses it then also inflates it once more to find its
+        // last block, at about half the cost per byte of compressing it, so
+        // both threads finish at about the same time (measured 35 to 50 %).
+        constexpr int kFirstPartFifths = 2;
+
+        bool WorthTwoParts(const Layout& layout, int height)
+        {
+            static const bool severalCores = std::thread::hardware_concurrency() >= 2;
+            return severalCores && height >= 2 &&
+                   (layout.rowBytes + 1) * static_cast<std::size_t>(height) >= kTwoPartBytes;
+        }
+
+        // Compresses all rows, filtered one way, as a zlib stream into
+        // workspace.zlib in two parts: the first on this thread, the second
+        // at the same time on a thread of its own (on this one after the
+        // first when no thread can be started). Each part is raw deflate of
+        // its own; the first is opened for the second to follow (a zlib
+        // stream may hold any number of blocks), and the checksum is the two
+        // parts' combined. The stream's size; 0 when no compressor could be
+        // had or the parts could not be joined. Throws only std::bad_alloc.
+        std::size_t CompressInTwoParts(const Layout& layout, int height, bool sub, Workspace& workspace)
+        {
+            const int split = std::max(1, height * kFirstPartFifths / 5);
+            constexpr std::size_t kHeaderBytes = 2;
+            DeflatePart first;
+            std::size_t firstSize = 0;
+            DeflatePart second;
+            AtOnce(
+                [&] {
+                    WholeScanlines(layout, 0, split, sub, workspace.rowBuffer, workspace.lines);
+                    first = CompressPart(CompressorFor(kLevel), workspace.lines, workspace.zlib, kHeaderBytes);
+                    if (first.size != 0)
+                        firstSize = OpenDeflateForNextPart(workspace.zlib, kHeaderBytes, first.size);
+                },
+                [&] {
+                    WholeScanlines(layout, split, height, sub, workspace.partRowBuffer, workspace.partLines);
+                    second = CompressPart(workspace.HelperCompressor(kLevel), workspace.partLines,
+                                          workspace.partDeflate, 0);
+                });
+            if (firstSize == 0 || second.size == 0)
+                return 0;
+
+            const std::size_t total = kHeaderBytes + firstSize + second.size + 4;
+            if (workspace.zlib.size() < total)
+                workspace.zlib.resize(total);
+            std::uint8_t* out = workspace.zlib.data();
+            WriteZlibHeader(out);
+            std::memcpy(out + kHeaderBytes + firstSize, workspace.partDeflate.data(), second.size);
+            const auto adler = static_cast<std::uint32_t>(
+                adler32_combine(first.adler, second.adler, static_cast<z_off_t>(second.rawBytes)));
+            std::uint8_t* checksum = out + total - 4;
+            for (int i = 0; i < 4; ++i)
+                checksum[i] = static_cast<std::uint8_t>(adler >> (24 - 8 * i));
+            return total;
         }
 
         // Compresses the scanlines into workspace.zlib and gives the
@@ -302,9 +475,26 @@ namespace HtmlToIp::detail
         std::size_t CompressScanlines(const Layout& layout, int height, Workspace& workspace)
         {
             const bool small = height <= kSmallPictureRows;
+            const bool twoParts = !small && WorthTwoParts(layout, height);
             Scanlines(layout, height, small ? 1 : kSampleStep, workspace.noneSample, &workspace.subSample);
-            const std::size_t noneSize = Zlib(workspace.noneSample, kSampleLevel, workspace.zlibOther);
-            const std::size_t subSize = Zlib(workspace.subSample, kSampleLevel, workspace.zlib);
+            std::size_t noneSize = 0;
+            std::size_t subSize = 0;
+            const auto compressNone = [&] {
+                noneSize = Zlib(twoParts ? workspace.HelperCompressor(kSampleLevel) : CompressorFor(kSampleLevel),
+                                workspace.noneSample, workspace.zlibOther);
+            };
+            const auto compressSub = [&] {
+                subSize = Zlib(CompressorFor(kSampleLevel), workspace.subSample, workspace.zlib);
+            };
+            if (twoParts)
+            {
+                AtOnce(compressSub, compressNone);
+            }
+            else
+            {
+                compressNone();
+                compressSub();
+            }
             if (noneSize == 0 || subSize == 0)
                 return 0;
             const bool subWins = subSize < noneSize;
@@ -314,11 +504,11 @@ namespace HtmlToIp::detail
                     std::swap(workspace.zlib, workspace.zlibOther);
                 return subWins ? subSize : noneSize;
             }
-            if (subWins)
-                SubScanlines(layout, height, workspace.rowBuffer, workspace.lines);
-            else
-                Scanlines(layout, height, 1, workspace.lines, nullptr);
-            return Zlib(workspace.lines, kLevel, workspace.zlib);
+            if (twoParts)
+                if (const std::size_t size = CompressInTwoParts(layout, height, subWins, workspace); size != 0)
+                    return size;
+            WholeScanlines(layout, 0, height, subWins, workspace.rowBuffer, workspace.lines);
+            return Zlib(CompressorFor(kLevel), workspace.lines, workspace.zlib);
         }
     }
 

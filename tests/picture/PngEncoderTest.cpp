@@ -206,6 +206,67 @@ namespace HtmlToIp::detail
             }
         }
 
+        // A large picture is compressed in two parts at once, joined into
+        // one stream: the first part's last block must stop being the final
+        // one wherever its bits end. Generated pictures end the first part at
+        // many bit positions and in blocks of every kind (noise makes stored
+        // blocks), opaque and translucent, unfiltered and filtered.
+        TEST(EncodeArgb32AsPng, PicturesCompressedInTwoPartsDecodeToThePixelsCairoWrites)
+        {
+            std::mt19937 random(513);
+            for (int round = 0; round < 24; ++round)
+            {
+                // At least 512 KiB of scanlines even when opaque (3 bytes a pixel).
+                const int width = 400 + static_cast<int>(random() % 240);
+                const int height = 450 + static_cast<int>(random() % 110);
+                const bool opaque = round % 2 == 0;
+                Surface surface(width, height);
+                Draw(surface.surface, [&](cairo_t* context) {
+                    cairo_set_source_rgb(context, 1, 1, 1);
+                    if (opaque)
+                        cairo_paint(context);
+                    const auto unit = [&] { return static_cast<double>(random() % 1000) / 1000.0; };
+                    for (int shape = 0; shape < 12; ++shape)
+                    {
+                        const double x = unit() * width;
+                        const double y = unit() * height;
+                        if (shape % 3 == 0)
+                        {
+                            cairo_pattern_t* gradient = cairo_pattern_create_linear(x, y, x + 90, y + 40);
+                            cairo_pattern_add_color_stop_rgba(gradient, 0, unit(), unit(), unit(), 1);
+                            cairo_pattern_add_color_stop_rgba(gradient, 1, unit(), unit(), unit(), unit());
+                            cairo_set_source(context, gradient);
+                            cairo_rectangle(context, x, y, unit() * 300, unit() * 200);
+                            cairo_fill(context);
+                            cairo_pattern_destroy(gradient);
+                        }
+                        else
+                        {
+                            cairo_set_source_rgb(context, unit(), unit(), unit());
+                            cairo_rectangle(context, x, y, unit() * 200, unit() * 120);
+                            cairo_fill(context);
+                        }
+                    }
+                });
+                // A band of noise, which deflate stores rather than compresses.
+                cairo_surface_flush(surface.surface);
+                unsigned char* data = cairo_image_surface_get_data(surface.surface);
+                const int stride = cairo_image_surface_get_stride(surface.surface);
+                const int bandTop = static_cast<int>(random() % static_cast<unsigned>(height - 40));
+                for (int y = bandTop; y < bandTop + 10 + round; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const std::uint32_t alpha = opaque ? 255 : random() % 256;
+                        const auto channel = [&] { return static_cast<std::uint32_t>(random() % (alpha + 1)); };
+                        const std::uint32_t pixel = (alpha << 24) | (channel() << 16) | (channel() << 8) | channel();
+                        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, &pixel, 4);
+                    }
+                cairo_surface_mark_dirty(surface.surface);
+                ExpectSamePixels(surface.surface, "round " + std::to_string(round) + ", " + std::to_string(width) +
+                                                      "x" + std::to_string(height));
+            }
+        }
+
         TEST(EncodeArgb32AsPng, RefusesAnEmptyPicture)
         {
             const unsigned char pixel[4] = {};
