@@ -412,13 +412,14 @@ namespace HtmlToIp::detail
         // A picture of at least this many bytes of scanlines is compressed
         // in two parts at once when the machine has a second core. Handing
         // a job to the kept helper thread costs some microseconds; a 256x256
-        // icon (257 KiB) is compressed in 0.47 ms instead of 0.57.
+        // icon (257 KiB) took 0.48-0.51 ms instead of 0.57-0.59 in one part.
         constexpr std::size_t kTwoPartBytes = 128 * 1024;
 
         // The first two fifths of the rows are the first part: the thread
         // that compresses it then also inflates it once more to find its
         // last block, at about half the cost per byte of compressing it, so
-        // both threads finish at about the same time (measured 35 to 50 %).
+        // both threads finish at about the same time (of splits at 30 to 50 %
+        // of the rows, 40 % was the fastest).
         constexpr int kFirstPartFifths = 2;
 
         bool WorthTwoParts(const Layout& layout, int height)
