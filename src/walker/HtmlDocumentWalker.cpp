@@ -276,10 +276,42 @@ namespace HtmlToIp::detail
                     names.push_back(lower);
             }
 
+            // Whether anything below top could be a picture or a formula, or
+            // an element whose omission the report names: only then must each
+            // node's role be asked, which costs a style lookup per node. Most
+            // inline runs hold none of these.
+            static bool MayHoldSpecial(const pugi::xml_node& top)
+            {
+                pugi::xml_node node = top.first_child();
+                while (node)
+                {
+                    if (node.type() == pugi::node_element)
+                    {
+                        const ElementTraits traits = TraitsOf(node.name());
+                        if (traits.kind == ElementKind::Picture || traits.kind == ElementKind::Math ||
+                            traits.omittedWithWarning || HasClass(ReadPresentationAttributes(node).classes, L"latex"))
+                            return true;
+                        if (const pugi::xml_node child = node.first_child())
+                        {
+                            node = child;
+                            continue;
+                        }
+                    }
+                    while (node != top && !node.next_sibling())
+                        node = node.parent();
+                    if (node == top)
+                        break;
+                    node = node.next_sibling();
+                }
+                return false;
+            }
+
             // Pictures and formulas inside an inline subtree (not descending into them).
             template <typename Visit>
             void ForEachSpecialInside(const pugi::xml_node& top, Visit visit) const
             {
+                if (!MayHoldSpecial(top))
+                    return;
                 std::vector<pugi::xml_node> stack{top};
                 while (!stack.empty())
                 {

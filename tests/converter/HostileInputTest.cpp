@@ -290,18 +290,25 @@ TEST(HostileInput, MathAndEmbeddedContentAreKeptOrNamed)
              "<p>Energy <math><semantics><mrow><mi>E</mi></mrow>"
              "<annotation encoding=\"application/x-tex\">E = mc^2</annotation></semantics></math> end</p>"
              "<p>Watch <video src=\"v.mp4\">no video</video> and <iframe src=\"x.html\"></iframe>"
-             "<input value=\"typed\"> <video></video></p>");
+             "<input value=\"typed\"> <video></video></p>"
+             // The same deeper inside a run's inline markup.
+             "<p>Force <b>is <math><semantics><mrow><mi>F</mi></mrow>"
+             "<annotation encoding=\"application/x-tex\">F = ma</annotation></semantics></math></b>"
+             " with <em>sound <audio src=\"a.mp3\"></audio></em></p>");
     HtmlToIp::HtmlToIpConverter converter(L"");
     const std::wstring result = converter.Convert((dir / "math.html").wstring(), (dir / "out.ip").wstring());
-    EXPECT_EQ(result, L"Warning: content that has no IP form was left out: video, iframe, input");
+    EXPECT_EQ(result, L"Warning: content that has no IP form was left out: video, iframe, input, audio");
 
     const std::wstring text = AllParagraphText(dir / "out.ip");
     EXPECT_TRUE(Contains(text, L"A=r")) << ToUtf8(text);
     EXPECT_TRUE(Contains(text, L"here")) << ToUtf8(text);
     EXPECT_FALSE(Contains(text, L"mc^2")) << ToUtf8(text);
+    EXPECT_TRUE(Contains(text, L"with {i}sound{/i}")) << ToUtf8(text);
+    EXPECT_FALSE(Contains(text, L"F = ma")) << ToUtf8(text);
     const auto formulas = RecordsOf<HtmlToIp::IpLatexFormula>(dir / "out.ip");
-    ASSERT_EQ(formulas.size(), 1u);
+    ASSERT_EQ(formulas.size(), 2u);
     EXPECT_TRUE(Contains(formulas[0].formula, L"E = mc^2")) << ToUtf8(formulas[0].formula);
+    EXPECT_TRUE(Contains(formulas[1].formula, L"F = ma")) << ToUtf8(formulas[1].formula);
 }
 
 TEST(HostileInput, EncodingWarningsReachTheCaller)
