@@ -163,6 +163,30 @@ namespace HtmlToIp::detail
             MakePlaceholder(token);
         }
 
+        // Text read as data may hold NUL characters, which HTML content
+        // drops (foreign content, SVG and MathML, turns each into U+FFFD).
+        // MyHTML's tree builder drops them in place but counts runs of NULs
+        // where it should count NULs: after a run of two, what follows the
+        // next NUL lands in the wrong place, so a NUL stays in the text and
+        // a character is lost ("\0\0" "1\0\n" became "1\0"). Dropped here
+        // first, before the builder sees them, they cannot be miscounted.
+        void DropNulCharacters(myhtml_tree_t* tree, myhtml_token_node_t* token)
+        {
+            if (token->tag_id != MyHTML_TAG__TEXT || (token->type & MyHTML_TOKEN_TYPE_NULL) == 0)
+                return;
+            const myhtml_tree_node_t* adjusted = myhtml_tree_adjusted_current_node(tree);
+            if (adjusted != nullptr && adjusted->ns != MyHTML_NAMESPACE_HTML)
+                return; // foreign content, or an integration point in it: MyHTML's own rules
+            char* data = token->str.data;
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < token->str.length; ++i)
+                if (data[i] != '\0')
+                    data[kept++] = data[i];
+            token->str.length = kept;
+            if (kept < token->str.size)
+                data[kept] = '\0';
+        }
+
         // Runs for every token after the tokenizer finished it and before the
         // tree builder sees it; in single-threaded mode the tree then holds
         // every earlier token, so its stack of open elements is current, and
@@ -188,6 +212,7 @@ namespace HtmlToIp::detail
             if (token->tag_id == MyHTML_TAG__END_OF_FILE)
                 token->type = static_cast<myhtml_token_type>(
                     token->type & ~(MyHTML_TOKEN_TYPE_CLOSE | MyHTML_TOKEN_TYPE_CLOSE_SELF));
+            DropNulCharacters(tree, token);
             FilterToken(tree, token, filter);
             if (filter.releaseEndTags && (token->type & MyHTML_TOKEN_TYPE_CLOSE) != 0)
                 filter.builtEndTag = token;

@@ -128,6 +128,39 @@ namespace HtmlToIp::detail
             }
         }
 
+        // NUL characters in text are dropped in HTML content, however many
+        // come in a row, and the text around them stays whole; in SVG each
+        // becomes U+FFFD. Read whole and in chunks alike.
+        TEST(ModestParser, NulCharactersInTextAreDroppedWhereHtmlDropsThem)
+        {
+            using namespace std::string_view_literals;
+            const struct
+            {
+                std::string_view html;
+                std::string_view text;
+            } cases[] = {
+                {"a\0\0b\0c"sv, "abc"sv},
+                {"a\0\0\0b\0\0c\0d"sv, "abcd"sv},
+                {"\0\0" "1\0\n<table>x</table>"sv, "1\nx"sv}, // x is put before the table, after the text
+                {"\0\0" "1\0\n<table><<t"sv, "1\n<"sv},
+                {"<table>a\0\0b\0c</table>"sv, "abc"sv},
+                {"<p>\0\0\0</p>x\0\0y\0"sv, "xy"sv},
+                {"<svg><text>a\0\0b</text></svg>"sv, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"sv},
+            };
+            for (const auto& c : cases)
+            {
+                const std::string shown(c.html.begin(), c.html.end());
+                const ModestDocument document = ModestDocument::Parse(c.html);
+                ASSERT_TRUE(document.ok());
+                EXPECT_EQ(BodyText(document), c.text) << testing::PrintToString(shown);
+                ModestParseOptions options;
+                options.chunkBytes = 2;
+                const ModestDocument chunked = ModestDocument::Parse(c.html, options);
+                ASSERT_TRUE(chunked.ok());
+                EXPECT_EQ(BodyText(chunked), c.text) << "in chunks: " << testing::PrintToString(shown);
+            }
+        }
+
         // The input ending inside an end tag drops that tag, as HTML5 does;
         // the document around it is built as for any other input.
         TEST(ModestParser, InputEndingInsideAnEndTagStillBuildsTheDocument)
