@@ -203,8 +203,7 @@ namespace HtmlToIp::detail
             std::vector<std::uint8_t> partLines;
             std::vector<std::uint8_t> partRowBuffer;
             std::vector<std::uint8_t> partDeflate;
-            // The compressors a helper thread uses, kept with the buffers:
-            // the thread is new for each picture.
+            // The compressors only the helper thread uses.
             std::array<Compressor, kMaxLevel + 1> helperCompressors;
 
             libdeflate_compressor* HelperCompressor(int level)
@@ -262,21 +261,21 @@ namespace HtmlToIp::detail
                 }
             } job{besides, nullptr};
             const bool started = workspace.helper.Start(&Job::Run, &job);
-            struct Wait
             {
-                HelperThread* helper;
-                ~Wait()
+                // Waits for the helper however here ends, an exception included.
+                struct Wait
                 {
-                    if (helper != nullptr)
-                        helper->Wait();
-                }
-            } wait{started ? &workspace.helper : nullptr};
-            here();
-            if (started)
-                workspace.helper.Wait();
-            else
+                    HelperThread* helper;
+                    ~Wait()
+                    {
+                        if (helper != nullptr)
+                            helper->Wait();
+                    }
+                } wait{started ? &workspace.helper : nullptr};
+                here();
+            }
+            if (!started)
                 Job::Run(&job);
-            wait.helper = nullptr;
             if (job.failure)
                 std::rethrow_exception(job.failure);
         }
@@ -295,18 +294,22 @@ namespace HtmlToIp::detail
             return libdeflate_zlib_compress(compressor, input.data(), input.size(), out.data(), out.size());
         }
 
+        void PutBigEndian(std::uint8_t* at, std::uint32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        }
+
         void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
         {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                out.push_back(static_cast<std::uint8_t>(value >> shift));
+            out.resize(out.size() + 4);
+            PutBigEndian(out.data() + out.size() - 4, value);
         }
 
         // Closes the chunk whose length field starts at chunkStart: its length and CRC.
         void FinishChunk(std::vector<std::uint8_t>& out, std::size_t chunkStart)
         {
-            const auto length = static_cast<std::uint32_t>(out.size() - chunkStart - 8);
-            for (int i = 0; i < 4; ++i)
-                out[chunkStart + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+            PutBigEndian(out.data() + chunkStart, static_cast<std::uint32_t>(out.size() - chunkStart - 8));
             const std::uint32_t crc = libdeflate_crc32(0, out.data() + chunkStart + 4, out.size() - chunkStart - 4);
             AppendBigEndian(out, crc);
         }
@@ -466,11 +469,8 @@ namespace HtmlToIp::detail
             std::uint8_t* out = workspace.zlib.data();
             WriteZlibHeader(out);
             std::memcpy(out + kHeaderBytes + firstSize, workspace.partDeflate.data(), second.size);
-            const auto adler = static_cast<std::uint32_t>(
-                adler32_combine(first.adler, second.adler, static_cast<z_off_t>(second.rawBytes)));
-            std::uint8_t* checksum = out + total - 4;
-            for (int i = 0; i < 4; ++i)
-                checksum[i] = static_cast<std::uint8_t>(adler >> (24 - 8 * i));
+            PutBigEndian(out + total - 4, static_cast<std::uint32_t>(adler32_combine(
+                                              first.adler, second.adler, static_cast<z_off_t>(second.rawBytes))));
             return total;
         }
 

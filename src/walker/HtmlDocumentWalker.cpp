@@ -8,6 +8,7 @@
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
 #include "html/PresentationAttributes.h"
+#include "html/TreeWalk.h"
 #include "latex/LatexFormula.h"
 #include "picture/PictureDecoder.h"
 #include "table/TableBuilder.h"
@@ -282,28 +283,20 @@ namespace HtmlToIp::detail
             // inline runs hold none of these.
             static bool MayHoldSpecial(const pugi::xml_node& top)
             {
-                pugi::xml_node node = top.first_child();
-                while (node)
-                {
-                    if (node.type() == pugi::node_element)
-                    {
+                bool found = false;
+                WalkDescendants(
+                    top,
+                    [&](const pugi::xml_node& node) {
+                        if (found || node.type() != pugi::node_element)
+                            return false;
                         const ElementTraits traits = TraitsOf(node.name());
-                        if (traits.kind == ElementKind::Picture || traits.kind == ElementKind::Math ||
-                            traits.omittedWithWarning || HasClass(ReadPresentationAttributes(node).classes, L"latex"))
-                            return true;
-                        if (const pugi::xml_node child = node.first_child())
-                        {
-                            node = child;
-                            continue;
-                        }
-                    }
-                    while (node != top && !node.next_sibling())
-                        node = node.parent();
-                    if (node == top)
-                        break;
-                    node = node.next_sibling();
-                }
-                return false;
+                        found = traits.kind == ElementKind::Picture || traits.kind == ElementKind::Math ||
+                                traits.omittedWithWarning ||
+                                HasClass(ReadPresentationAttributes(node).classes, L"latex");
+                        return !found;
+                    },
+                    [](const pugi::xml_node&) {});
+                return found;
             }
 
             // Pictures and formulas inside an inline subtree (not descending into them).
