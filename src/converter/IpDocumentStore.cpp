@@ -321,20 +321,47 @@ namespace HtmlToIp::detail
                                                                    StoreWarnings& warnings,
                                                                    std::chrono::milliseconds lockTimeout)
     {
+        return OpenWith(files, ipPath, warnings, lockTimeout, Writing::Allowed);
+    }
+
+    Result<std::unique_ptr<IpDocumentStore>> IpDocumentStore::OpenIfSound(platform::FileSystem& files,
+                                                                          const fs::path& ipPath)
+    {
+        StoreWarnings none; // only what an open writes gives warnings
+        return OpenWith(files, ipPath, none, std::chrono::milliseconds(0), Writing::GiveWay);
+    }
+
+    Result<std::unique_ptr<IpDocumentStore>> IpDocumentStore::OpenWith(platform::FileSystem& files,
+                                                                       const fs::path& ipPath, StoreWarnings& warnings,
+                                                                       std::chrono::milliseconds lockTimeout,
+                                                                       Writing writing)
+    {
+        const bool giveWay = writing == Writing::GiveWay;
+        using Opened = Result<std::unique_ptr<IpDocumentStore>>;
+        const auto gaveWay = [] { return Opened(std::unique_ptr<IpDocumentStore>()); };
         if (Result<void> usable = CheckIpPathIsNoStateFile(ipPath); !usable)
             return std::move(usable).error();
         std::unique_ptr<IpDocumentStore> store(new IpDocumentStore(files));
         store->ipPath = ipPath;
         store->logPath = BinaryStatePath(ipPath);
         store->headerPath = HeaderStatePath(ipPath);
-        if (Result<void> locked = store->Lock(lockTimeout); !locked)
-            return std::move(locked).error();
+        const Result<bool> locked = store->Lock(lockTimeout, writing);
+        if (!locked)
+            return giveWay && locked.error().kind == ErrorKind::Busy ? gaveWay() : Opened(locked.error());
+        if (!*locked)
+            return gaveWay();
 
         // Leftovers of an atomic write that a crash interrupted; nobody else
         // writes them while we hold the lock, and one that cannot be removed
         // makes the next atomic write fail with a reason.
         for (const fs::path& path : {ipPath, store->headerPath, store->logPath})
-            (void)files.Remove(platform::AtomicTempPathFor(path));
+        {
+            const fs::path leftover = platform::AtomicTempPathFor(path);
+            if (!giveWay)
+                (void)files.Remove(leftover);
+            else if (const auto found = files.IdentityOf(leftover); found || found.error().kind != ErrorKind::NotFound)
+                return gaveWay();
+        }
 
         // A header state file that cannot be read is rebuilt like a damaged one.
         std::optional<HeaderState> header;
@@ -342,15 +369,20 @@ namespace HtmlToIp::detail
         const bool headerExists = headerBytes || headerBytes.error().kind != ErrorKind::NotFound;
         if (headerBytes)
             header = DecodeHeaderState(*headerBytes);
+        if (giveWay && !header)
+            return gaveWay();
 
-        if (Result<void> opened = store->OpenChecked(header, warnings); !opened)
+        const Result<bool> opened = store->OpenChecked(header, warnings, writing);
+        if (!opened)
         {
             // Refused before anything was written: an empty binary state file
             // that the lock created goes again.
             if (store->createdLog)
                 (void)files.Remove(store->logPath);
-            return std::move(opened).error();
+            return opened.error();
         }
+        if (!*opened)
+            return gaveWay();
         if (store->reusedDocument && !header && !store->stateIsForeign)
             warnings.push_back(headerExists ? L"Warning: the header state file was damaged and is rebuilt"
                                             : L"Warning: the header state file was missing and is rebuilt");
@@ -358,6 +390,8 @@ namespace HtmlToIp::detail
         Result<bool> fast = header && !store->stateIsForeign ? store->TryFastPath(*header) : Result<bool>(false);
         if (!fast)
             return std::move(fast).error();
+        if (!*fast && giveWay)
+            return gaveWay();
         if (!*fast)
             if (Result<void> recovered = store->Recover(warnings); !recovered)
                 return std::move(recovered).error();
@@ -368,14 +402,17 @@ namespace HtmlToIp::detail
         return store;
     }
 
-    Result<void> IpDocumentStore::Lock(std::chrono::milliseconds timeout)
+    Result<bool> IpDocumentStore::Lock(std::chrono::milliseconds timeout, Writing writing)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         const Error timedOut{ErrorKind::Busy, L"Timed out waiting for another writer of " + Describe(ipPath), {}};
         for (;;)
         {
             const bool existed = static_cast<bool>(files.IdentityOf(logPath));
-            auto opened = files.Open(logPath, platform::OpenMode::ReadWriteCreate);
+            auto opened = files.Open(logPath, writing == Writing::Allowed ? platform::OpenMode::ReadWriteCreate
+                                                                          : platform::OpenMode::ReadWrite);
+            if (!opened && writing == Writing::GiveWay)
+                return false;
             if (!opened)
                 return InContext(std::move(opened).error(),
                                  L"Could not create or open the binary state file " + Describe(logPath));
@@ -396,7 +433,7 @@ namespace HtmlToIp::detail
             if (held && named && *held == *named)
             {
                 directoryUnflushed = directoryUnflushed || createdLog;
-                return Success();
+                return true;
             }
             logFile.reset();
             if (std::chrono::steady_clock::now() >= deadline)
@@ -425,7 +462,8 @@ namespace HtmlToIp::detail
 
     // Reads the document's and the state files' identities, decides whose the
     // state files are, and only then writes: a refusal writes nothing.
-    Result<void> IpDocumentStore::OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings)
+    Result<bool> IpDocumentStore::OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings,
+                                              Writing writing)
     {
         if (header && header->major > kFormatMajor)
             return Error{ErrorKind::Unsupported,
@@ -516,13 +554,15 @@ namespace HtmlToIp::detail
         }
 
         // From here on, writing is allowed.
+        if (writing == Writing::GiveWay && (document != DocumentIs::Valid || stateIsForeign))
+            return false;
         if (document == DocumentIs::Valid)
         {
             guid = documentHeader.documentGuid;
             createdUnixSeconds = documentHeader.createdUnixSeconds;
             documentMajor = documentHeader.major;
             reusedDocument = true;
-            return Success();
+            return true;
         }
         if (document == DocumentIs::Foreign)
         {
@@ -536,7 +576,9 @@ namespace HtmlToIp::detail
         }
         // A new document keeps the identity that its own state files remember.
         guid = stateGuid && !stateIsForeign ? *stateGuid : NewGuid();
-        return CreateDocumentFile();
+        if (Result<void> created = CreateDocumentFile(); !created)
+            return std::move(created).error();
+        return true;
     }
 
     Result<bool> IpDocumentStore::TryFastPath(const HeaderState& header)

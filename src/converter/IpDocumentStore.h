@@ -73,6 +73,14 @@ namespace HtmlToIp::detail
                                                              StoreWarnings& warnings,
                                                              std::chrono::milliseconds lockTimeout = kDefaultLockTimeout);
 
+        // Opens the document as Open does when that writes nothing: the
+        // document and its state files exist, are its own and check out as
+        // they are, and no other writer holds the lock. Otherwise a null
+        // store, with nothing written and no lock kept: Open creates,
+        // repairs, cleans up or waits as it must.
+        static Result<std::unique_ptr<IpDocumentStore>> OpenIfSound(platform::FileSystem& files,
+                                                                    const std::filesystem::path& ipPath);
+
         // Appends section as the next one: its number and names are assigned here.
         Result<void> AppendSection(Section& section, const std::wstring& source, StoreWarnings& warnings);
 
@@ -88,9 +96,19 @@ namespace HtmlToIp::detail
         struct LogScan;
         struct Placed;
 
+        // Whether an open may write (create, repair, clean up) or must give
+        // way instead.
+        enum class Writing { Allowed, GiveWay };
+
         explicit IpDocumentStore(platform::FileSystem& files) : files(files) {}
-        Result<void> Lock(std::chrono::milliseconds timeout);
-        Result<void> OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings);
+        static Result<std::unique_ptr<IpDocumentStore>> OpenWith(platform::FileSystem& files,
+                                                                 const std::filesystem::path& ipPath,
+                                                                 StoreWarnings& warnings,
+                                                                 std::chrono::milliseconds lockTimeout, Writing writing);
+        // False when writing is GiveWay and the binary state file is missing.
+        Result<bool> Lock(std::chrono::milliseconds timeout, Writing writing);
+        // False when writing is GiveWay and opening would have to write.
+        Result<bool> OpenChecked(const std::optional<HeaderState>& header, StoreWarnings& warnings, Writing writing);
         Result<bool> TryFastPath(const HeaderState& header);
         Result<void> Recover(StoreWarnings& warnings);
         Result<std::vector<Placed>> RewriteDocument(const Scan& document, const LogScan& log, bool keepAside,

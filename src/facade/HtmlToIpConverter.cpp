@@ -1,5 +1,6 @@
 #include <HtmlToIp/HtmlToIpConverter.h>
 
+#include "common/HelperThread.h"
 #include "converter/IpDocumentStore.h"
 #include "css/ElementPresentation.h"
 #include "facade/PublicCall.h"
@@ -28,6 +29,8 @@ namespace HtmlToIp
         UnitMappings unitMappings;
         // Where img files may be read from; empty: each HTML file's folder.
         std::filesystem::path pictureFolder;
+        // Opens Convert's document while the HTML file is prepared.
+        HelperThread opener;
     };
 
     namespace
@@ -165,6 +168,10 @@ namespace HtmlToIp
         // A failure of the converter or of the input path's form comes before
         // any check of the output path; every other failure after it.
         bool failedBeforeOutputCheck = false;
+        // The document at storePath, opened (and locked) by Convert while it
+        // prepared this section; Append opens it itself when it is not there.
+        std::unique_ptr<IpDocumentStore> store;
+        fs::path storePath;
     };
 
     PreparedSection::PreparedSection() noexcept = default;
@@ -240,9 +247,86 @@ namespace HtmlToIp
         }
     }
 
+    namespace
+    {
+        // Opening an existing document reads and checks its last frames: on
+        // a second core, this happens while the HTML file is prepared. Only
+        // an open that writes nothing is done early, so that a file that
+        // fails to convert leaves the document as it was; and only while no
+        // other writer holds the document, so that nobody waits twice.
+        class EarlyOpening
+        {
+        public:
+            EarlyOpening(HelperThread& helper, const std::wstring& ipPath) noexcept : helper_(helper)
+            {
+                try
+                {
+                    Result<fs::path> output = CheckOutputPath(ipPath);
+                    if (!output)
+                        return;
+                    path_ = std::move(*output);
+                    started_ = helper_.Start(&EarlyOpening::Run, this);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    // Append opens the document itself.
+                }
+            }
+            ~EarlyOpening()
+            {
+                if (started_)
+                    helper_.Wait();
+            }
+            EarlyOpening(const EarlyOpening&) = delete;
+            EarlyOpening& operator=(const EarlyOpening&) = delete;
+
+            // The store opened, if any, and the path it was opened for.
+            std::unique_ptr<IpDocumentStore> Take(fs::path& path) noexcept
+            {
+                if (started_)
+                    helper_.Wait();
+                if (store_)
+                    path = std::move(path_);
+                return std::move(store_);
+            }
+
+        private:
+            static void Run(void* context) noexcept
+            {
+                auto& self = *static_cast<EarlyOpening*>(context);
+                try
+                {
+                    auto opened = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), self.path_);
+                    if (opened)
+                        self.store_ = std::move(*opened);
+                }
+                catch (...)
+                {
+                    // Append opens the document itself and meets the failure there.
+                }
+            }
+
+            HelperThread& helper_;
+            fs::path path_;
+            std::unique_ptr<IpDocumentStore> store_;
+            bool started_ = false;
+        };
+    }
+
     std::wstring HtmlToIpConverter::Convert(const std::wstring& htmlPath, const std::wstring& ipPath)
     {
-        return Append(Prepare(htmlPath), ipPath);
+        if (!impl)
+            return Append(Prepare(htmlPath), ipPath);
+        EarlyOpening early(impl->opener, ipPath);
+        PreparedSection prepared = Prepare(htmlPath);
+        fs::path storePath;
+        std::unique_ptr<IpDocumentStore> store = early.Take(storePath);
+        if (prepared.impl && store)
+        {
+            prepared.impl->store = std::move(store);
+            prepared.impl->storePath = std::move(storePath);
+        }
+        return Append(std::move(prepared), ipPath);
     }
 
     PreparedSection HtmlToIpConverter::Prepare(const std::wstring& htmlPath) const
@@ -302,7 +386,9 @@ namespace HtmlToIp
                     return std::move(*prepared.failure);
 
                 StoreWarnings& warnings = prepared.warnings;
-                auto store = IpDocumentStore::Open(platform::SystemFileSystem(), *output, warnings);
+                auto store = prepared.store && prepared.storePath == *output
+                                 ? Result<std::unique_ptr<IpDocumentStore>>(std::move(prepared.store))
+                                 : IpDocumentStore::Open(platform::SystemFileSystem(), *output, warnings);
                 const Result<void> appended =
                     store ? (*store)->AppendSection(prepared.section, prepared.htmlPath, warnings)
                           : Result<void>(std::move(store).error());

@@ -1,7 +1,7 @@
 #include "picture/PngEncoder.h"
 
 #include "picture/DeflateParts.h"
-#include "picture/HelperThread.h"
+#include "common/HelperThread.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

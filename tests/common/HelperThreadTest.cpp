@@ -1,6 +1,6 @@
-// The thread kept beside the PNG encoder's caller: every job runs on it, once,
+// A kept helper thread: every job runs on it, once,
 // and has returned when Wait does, however quickly jobs follow each other.
-#include "picture/HelperThread.h"
+#include "common/HelperThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "picture/HelperThread.h"
+#include "common/HelperThread.h"
 
 #include <system_error>
 

@@ -1,7 +1,8 @@
 #pragma once
-// A thread kept beside another for work split in two. Starting a thread and
-// joining it costs about 40 microseconds here, as much as compressing 25 KB;
-// a kept thread waits for its next job instead.
+// A thread kept beside another, for work done at the same time as the
+// caller's own. Starting a thread and joining it costs about 40 microseconds
+// here, as much as compressing 25 KB; a kept thread waits for its next job
+// instead.
 
 #include <condition_variable>
 #include <mutex>
