@@ -226,3 +226,98 @@ TEST(IpDocumentStore, UnknownFrameKindsFromLaterVersionsAreSkippedByTheReader)
     EXPECT_EQ(document->sections.size(), 1u);
     EXPECT_EQ(document->committedSize, document->fileSize);
 }
+
+// The open that Convert makes while it prepares a file: it opens a sound
+// document without writing, and gives way (writing nothing, keeping no lock)
+// wherever Open would create, repair, clean up or wait.
+TEST(IpDocumentStore, AnOpenThatMayNotWriteOpensOnlyASoundDocument)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        bool opens;
+    };
+    const auto appendOne = [](const fs::path& ip) { ASSERT_TRUE(Append(ip, L"one")); };
+    const std::vector<Case> cases = {
+        {"a sound document", appendOne, true},
+        {"no document yet", [](const fs::path&) {}, false},
+        {"a file that is not an IP document, without state files",
+         [](const fs::path& ip) { WriteAll(ip, "<html></html>"); }, false},
+        {"a document replaced by a file that is not one",
+         [&](const fs::path& ip) {
+             appendOne(ip);
+             WriteAll(ip, "<html></html>");
+         },
+         false},
+        {"the header state file missing",
+         [&](const fs::path& ip) {
+             appendOne(ip);
+             fs::remove(HeaderStatePath(ip));
+         },
+         false},
+        {"the binary state file missing",
+         [&](const fs::path& ip) {
+             appendOne(ip);
+             fs::remove(BinaryStatePath(ip));
+         },
+         false},
+        {"the last section damaged",
+         [&](const fs::path& ip) {
+             appendOne(ip);
+             ASSERT_TRUE(Append(ip, L"two"));
+             std::string bytes = ReadAll(ip);
+             bytes[bytes.size() - 20] ^= 0x5A;
+             WriteAll(ip, bytes);
+         },
+         false},
+        {"the leftover of an interrupted atomic write",
+         [&](const fs::path& ip) {
+             appendOne(ip);
+             WriteAll(platform::AtomicTempPathFor(HeaderStatePath(ip)), "partial");
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const fs::path ip = dir / "doc.ip";
+        c.prepare(ip);
+        const auto before = FilesIn(dir.path());
+        {
+            auto store = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), ip);
+            ASSERT_TRUE(store) << ToUtf8(ErrorText(store.error()));
+            EXPECT_EQ(*store != nullptr, c.opens);
+        }
+        EXPECT_EQ(FilesIn(dir.path()), before) << "the open wrote";
+        // Nothing stays locked: an open that may not wait gets the document.
+        StoreWarnings warnings;
+        EXPECT_TRUE(OpenStore(ip, warnings, std::chrono::milliseconds(0)));
+    }
+}
+
+TEST(IpDocumentStore, AnOpenThatMayNotWriteAppendsLikeOpenAndGivesWayToAnotherWriter)
+{
+    TempDirectory dir;
+    const fs::path ip = dir / "doc.ip";
+    ASSERT_TRUE(Append(ip, L"one"));
+    {
+        StoreWarnings warnings;
+        auto holder = OpenStore(ip, warnings);
+        ASSERT_TRUE(holder && *holder);
+        auto store = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), ip);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(*store, nullptr) << "opened a document that another writer holds";
+    }
+    {
+        auto store = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), ip);
+        ASSERT_TRUE(store && *store);
+        Section section = TextSection(L"two");
+        StoreWarnings warnings;
+        ASSERT_TRUE((*store)->AppendSection(section, L"two.html", warnings));
+        EXPECT_TRUE(warnings.empty());
+    }
+    EXPECT_EQ(SectionTexts(ip), (std::vector<std::wstring>{L"one", L"two"}));
+    ExpectConsistent(ip);
+}

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ namespace store_test
     inline void WriteAll(const std::filesystem::path& path, const std::string& bytes)
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // Every file of a directory by name, with its bytes: what a test compares
+    // to show that nothing was written.
+    inline std::map<std::string, std::string> FilesIn(const std::filesystem::path& directory)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            files[entry.path().filename().string()] = ReadAll(entry.path());
+        return files;
     }
 
     // Opening a consistent document reports nothing and changes nothing.
