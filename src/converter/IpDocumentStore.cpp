@@ -369,8 +369,6 @@ namespace HtmlToIp::detail
         const bool headerExists = headerBytes || headerBytes.error().kind != ErrorKind::NotFound;
         if (headerBytes)
             header = DecodeHeaderState(*headerBytes);
-        if (giveWay && !header)
-            return gaveWay();
 
         const Result<bool> opened = store->OpenChecked(header, warnings, writing);
         if (!opened)

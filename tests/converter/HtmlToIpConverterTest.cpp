@@ -11,6 +11,7 @@
 #include "platform/PathText.h"
 
 #include <cstring>
+#include <functional>
 
 using namespace store_test;
 namespace fs = std::filesystem;
@@ -186,6 +187,55 @@ TEST(HtmlToIpConverter, BadPathsGiveErrorTextsAndWriteNothing)
     }
     EXPECT_EQ(dir.FileNames(), filesBefore);
     EXPECT_TRUE(IsError(converter.WriteEmptyIPs(L"")));
+}
+
+// Convert opens the document while it prepares the file: a file that then
+// fails to convert must still leave the document as it was, unlocked, and
+// the next file must append as if nothing had happened.
+TEST(HtmlToIpConverter, AFileThatFailsToConvertLeavesAnExistingDocumentAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"a sound document", [](const fs::path&) {}},
+        {"a document whose last section is damaged",
+         [](const fs::path& ip) {
+             std::string bytes = ReadAll(ip);
+             bytes[bytes.size() - 20] ^= 0x5A;
+             WriteAll(ip, bytes);
+         }},
+        {"a document beside the leftover of an interrupted atomic write",
+         [](const fs::path& ip) { WriteAll(platform::AtomicTempPathFor(HeaderStatePath(ip)), "partial"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        const fs::path ip = dir / "doc.ip";
+        WriteText(dir / "in1.html", "<p>Text 1</p>");
+        WriteText(dir / "in2.html", "<p>Text 2</p>");
+        HtmlToIp::HtmlToIpConverter converter(L"");
+        ASSERT_EQ(converter.Convert((dir / "in1.html").wstring(), ip.wstring()), L"");
+        c.damage(ip);
+        const auto before = FilesIn(dir.path());
+
+        const std::wstring failed = converter.Convert((dir / "missing.html").wstring(), ip.wstring());
+        EXPECT_TRUE(IsError(failed)) << ToUtf8(failed);
+        EXPECT_EQ(FilesIn(dir.path()), before) << "a failed conversion wrote";
+        {
+            StoreWarnings warnings;
+            EXPECT_TRUE(OpenStore(ip, warnings, std::chrono::milliseconds(0))) << "the document stayed locked";
+        }
+
+        EXPECT_FALSE(IsError(converter.Convert((dir / "in2.html").wstring(), ip.wstring())));
+        const auto sections = ReadSections(ip);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(Plain(std::get<ParagraphRecord>(sections.back().records[0]).paragraph.text), L"Text 2");
+        ExpectConsistent(ip);
+    }
 }
 
 TEST(HtmlToIpConverter, StyleSheetPathsOfEveryKindAreAccepted)
