@@ -1,66 +1,104 @@
 #include "common/HelperThread.h"
 
+#include <new>
 #include <system_error>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace HtmlToIp::detail
 {
+    namespace
+    {
+        long ThisProcess() noexcept
+        {
+#ifdef _WIN32
+            return static_cast<long>(::_getpid());
+#else
+            return static_cast<long>(::getpid());
+#endif
+        }
+    }
+
     HelperThread::~HelperThread()
     {
         if (!thread_.joinable())
             return;
+        if (startedIn_ != ThisProcess())
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
+            // A fork's child: the thread is not there to join, and its state
+            // may have been copied locked or waited on.
+            thread_.detach();
+            (void)state_.release();
+            return;
         }
-        changed_.notify_all();
+        {
+            const std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->stop = true;
+        }
+        state_->changed.notify_all();
         thread_.join();
     }
 
     bool HelperThread::Start(void (*job)(void*), void* context) noexcept
     {
+        if (thread_.joinable() && startedIn_ != ThisProcess())
+            return false;
         if (!thread_.joinable())
         {
             try
             {
-                thread_ = std::thread([this] { Run(); });
+                auto state = std::make_unique<State>();
+                thread_ = std::thread([shared = state.get()] { Run(*shared); });
+                state_ = std::move(state);
+                startedIn_ = ThisProcess();
             }
             catch (const std::system_error&)
             {
                 return false;
             }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
         }
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            job_ = job;
-            context_ = context;
-            running_ = true;
+            const std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->job = job;
+            state_->context = context;
+            state_->running = true;
         }
-        changed_.notify_all();
+        state_->changed.notify_all();
         return true;
     }
 
     void HelperThread::Wait() noexcept
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return !running_; });
+        if (!state_ || startedIn_ != ThisProcess())
+            return; // no job can have been started
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->changed.wait(lock, [this] { return !state_->running; });
     }
 
-    void HelperThread::Run()
+    void HelperThread::Run(State& state)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(state.mutex);
         for (;;)
         {
-            changed_.wait(lock, [this] { return stop_ || job_ != nullptr; });
-            if (stop_)
+            state.changed.wait(lock, [&] { return state.stop || state.job != nullptr; });
+            if (state.stop)
                 return;
-            void (*job)(void*) = job_;
-            void* context = context_;
-            job_ = nullptr;
+            void (*job)(void*) = state.job;
+            void* context = state.context;
+            state.job = nullptr;
             lock.unlock();
             job(context);
             lock.lock();
-            running_ = false;
-            changed_.notify_all();
+            state.running = false;
+            state.changed.notify_all();
         }
     }
 }

@@ -5,6 +5,7 @@
 // instead.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -19,21 +20,29 @@ namespace HtmlToIp::detail
         HelperThread& operator=(const HelperThread&) = delete;
 
         // Runs job(context) on the helper thread, started on first use; false
-        // when no thread can be started (the job then has not run). job must
-        // not throw. One job at a time: Wait for it before the next.
+        // when no thread can be started (the job then has not run), and in
+        // the child of a fork, which has none of its parent's threads. job
+        // must not throw. One job at a time: Wait for it before the next.
         bool Start(void (*job)(void*), void* context) noexcept;
         // Waits until the started job has returned.
         void Wait() noexcept;
 
     private:
-        void Run();
+        struct State
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            void (*job)(void*) = nullptr;
+            void* context = nullptr;
+            bool running = false; // a job was started and has not returned
+            bool stop = false;
+        };
+        static void Run(State& state);
 
-        std::mutex mutex_;
-        std::condition_variable changed_;
-        void (*job_)(void*) = nullptr;
-        void* context_ = nullptr;
-        bool running_ = false; // a job was started and has not returned
-        bool stop_ = false;
+        // Made with the thread. A fork's child leaks it: the copy of the
+        // parent's waiting thread keeps its condition variable in use.
+        std::unique_ptr<State> state_;
         std::thread thread_;
+        long startedIn_ = 0; // the process that started the thread
     };
 }
