@@ -76,7 +76,10 @@ namespace HtmlToIp
 
         /// Appends the content of the HTML file as one new section of the IP
         /// document. Returns "" on success, a text without "Error" for a
-        /// warning, and a text containing "Error" for a failure.
+        /// warning, and a text containing "Error" for a failure. An existing
+        /// document is opened on a second thread while the HTML file is
+        /// read, when that needs no change to it; it stays locked until
+        /// Convert returns.
         [[nodiscard]] std::wstring Convert(const std::wstring& htmlPath, const std::wstring& ipPath);
 
         /// Reads the HTML file and walks it into a section, without touching
