@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,15 @@ namespace fuzz_files
     {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Every file of the scratch directory by name, with its bytes.
+    inline std::map<std::string, std::string> Snapshot()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+            files[entry.path().filename().string()] = Read(entry.path());
+        return files;
     }
 
     // Splits input into pieces, each prefixed by one length byte.

@@ -2,12 +2,14 @@
 // one damaging step between two writes: after each write the document holds
 // exactly the sections written since the last reset, in order (every intact
 // section survives any single damaged frame or file), and no warning
-// contains "Error".
+// contains "Error". Half the appends first try the open that may not write:
+// it either opens or leaves every file as it was.
 #include "FuzzFiles.h"
 
 #include "converter/IpDocumentReader.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace HtmlToIp::detail;
@@ -38,17 +40,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (op <= 1)
         {
             StoreWarnings warnings;
-            auto store = IpDocumentStore::Open(platform::SystemFileSystem(), ip, warnings, std::chrono::milliseconds(0));
-            Check(static_cast<bool>(store));
+            std::unique_ptr<IpDocumentStore> store;
+            if (op == 1)
+            {
+                const auto before = fuzz_files::Snapshot();
+                auto sound = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), ip);
+                Check(static_cast<bool>(sound));
+                store = std::move(*sound);
+                if (!store)
+                    Check(fuzz_files::Snapshot() == before);
+            }
+            if (!store)
+            {
+                auto opened = IpDocumentStore::Open(platform::SystemFileSystem(), ip, warnings, std::chrono::milliseconds(0));
+                Check(static_cast<bool>(opened));
+                store = std::move(*opened);
+            }
             Section section;
             ParagraphRecord paragraph;
             paragraph.paragraph.text = L"section " + std::to_wstring(serial++) + std::wstring(where % 300, L'x');
             section.records.push_back(paragraph);
-            Check(static_cast<bool>((*store)->AppendSection(section, L"in.html", warnings)));
+            Check(static_cast<bool>(store->AppendSection(section, L"in.html", warnings)));
             for (const auto& w : warnings)
                 Check(w.find(L"Error") == std::wstring::npos);
             model.push_back(paragraph.paragraph.text);
-            store->reset();
+            store.reset();
             damaged = false;
             const auto document = ReadIpDocument(ip);
             Check(static_cast<bool>(document) && document->sections.size() == model.size());
