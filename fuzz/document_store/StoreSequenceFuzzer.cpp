@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 auto sound = IpDocumentStore::OpenIfSound(platform::SystemFileSystem(), ip);
                 Check(static_cast<bool>(sound));
                 store = std::move(*sound);
-                if (!store)
-                    Check(fuzz_files::Snapshot() == before);
+                Check(fuzz_files::Snapshot() == before); // whether it opened or gave way
             }
             if (!store)
             {
