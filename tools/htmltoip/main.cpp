@@ -151,20 +151,29 @@ int main(int argc, char** argv)
     const bool progress = inputs.size() > 1 && ::isatty(STDERR_FILENO);
     const std::wstring ipPath = FromUtf8(output);
     int status = 0;
+    const auto report = [&](std::size_t i, const std::wstring& result) {
+        if (!result.empty())
+        {
+            if (progress)
+                std::fputc('\n', stderr);
+            std::fprintf(stderr, "htmltoip: %s\n", ToUtf8(result).c_str());
+            if (result.find(L"Error") != std::wstring::npos)
+                status = 1;
+        }
+        if (progress)
+            ShowProgress(i + 1, inputs.size());
+    };
+    if (jobs == 1)
+    {
+        // Convert opens the document on the second core while it reads each file.
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            report(i, converter.Convert(FromUtf8(inputs[i]), ipPath));
+        return status;
+    }
     htmltoip_tool::RunInOrder(
         inputs.size(), jobs, [&](std::size_t i) { return converter.Prepare(FromUtf8(inputs[i])); },
         [&](std::size_t i, HtmlToIp::PreparedSection prepared) {
-            const std::wstring result = converter.Append(std::move(prepared), ipPath);
-            if (!result.empty())
-            {
-                if (progress)
-                    std::fputc('\n', stderr);
-                std::fprintf(stderr, "htmltoip: %s\n", ToUtf8(result).c_str());
-                if (result.find(L"Error") != std::wstring::npos)
-                    status = 1;
-            }
-            if (progress)
-                ShowProgress(i + 1, inputs.size());
+            report(i, converter.Append(std::move(prepared), ipPath));
         });
     return status;
 }
