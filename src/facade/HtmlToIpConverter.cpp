@@ -168,10 +168,9 @@ namespace HtmlToIp
         // A failure of the converter or of the input path's form comes before
         // any check of the output path; every other failure after it.
         bool failedBeforeOutputCheck = false;
-        // The document at storePath, opened (and locked) by Convert while it
-        // prepared this section; Append opens it itself when it is not there.
+        // The document Convert opened (and locked) for this section while it
+        // prepared it; Append opens the document itself when it is not there.
         std::unique_ptr<IpDocumentStore> store;
-        fs::path storePath;
     };
 
     PreparedSection::PreparedSection() noexcept = default;
@@ -280,13 +279,11 @@ namespace HtmlToIp
             EarlyOpening(const EarlyOpening&) = delete;
             EarlyOpening& operator=(const EarlyOpening&) = delete;
 
-            // The store opened, if any, and the path it was opened for.
-            std::unique_ptr<IpDocumentStore> Take(fs::path& path) noexcept
+            // The store opened, if any.
+            std::unique_ptr<IpDocumentStore> Take() noexcept
             {
                 if (started_)
                     helper_.Wait();
-                if (store_)
-                    path = std::move(path_);
                 return std::move(store_);
             }
 
@@ -319,13 +316,9 @@ namespace HtmlToIp
             return Append(Prepare(htmlPath), ipPath);
         EarlyOpening early(impl->opener, ipPath);
         PreparedSection prepared = Prepare(htmlPath);
-        fs::path storePath;
-        std::unique_ptr<IpDocumentStore> store = early.Take(storePath);
-        if (prepared.impl && store)
-        {
+        std::unique_ptr<IpDocumentStore> store = early.Take();
+        if (prepared.impl)
             prepared.impl->store = std::move(store);
-            prepared.impl->storePath = std::move(storePath);
-        }
         return Append(std::move(prepared), ipPath);
     }
 
@@ -386,7 +379,7 @@ namespace HtmlToIp
                     return std::move(*prepared.failure);
 
                 StoreWarnings& warnings = prepared.warnings;
-                auto store = prepared.store && prepared.storePath == *output
+                auto store = prepared.store
                                  ? Result<std::unique_ptr<IpDocumentStore>>(std::move(prepared.store))
                                  : IpDocumentStore::Open(platform::SystemFileSystem(), *output, warnings);
                 const Result<void> appended =
