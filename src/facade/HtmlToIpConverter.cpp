@@ -264,26 +264,21 @@ namespace HtmlToIp
                     if (!output)
                         return;
                     path_ = std::move(*output);
-                    started_ = helper_.Start(&EarlyOpening::Run, this);
+                    (void)helper_.Start(&EarlyOpening::Run, this); // without a thread, Append opens it
                 }
                 catch (const std::bad_alloc&)
                 {
                     // Append opens the document itself.
                 }
             }
-            ~EarlyOpening()
-            {
-                if (started_)
-                    helper_.Wait();
-            }
+            ~EarlyOpening() { helper_.Wait(); }
             EarlyOpening(const EarlyOpening&) = delete;
             EarlyOpening& operator=(const EarlyOpening&) = delete;
 
             // The store opened, if any.
             std::unique_ptr<IpDocumentStore> Take() noexcept
             {
-                if (started_)
-                    helper_.Wait();
+                helper_.Wait();
                 return std::move(store_);
             }
 
@@ -306,7 +301,6 @@ namespace HtmlToIp
             HelperThread& helper_;
             fs::path path_;
             std::unique_ptr<IpDocumentStore> store_;
-            bool started_ = false;
         };
     }
 
