@@ -79,7 +79,8 @@ namespace HtmlToIp
         /// warning, and a text containing "Error" for a failure. An existing
         /// document is opened on a second thread while the HTML file is
         /// read, when that needs no change to it; it stays locked until
-        /// Convert returns.
+        /// Convert returns. The file's texts are rendered on a third, beside
+        /// its walk. Call Convert on one thread at a time.
         [[nodiscard]] std::wstring Convert(const std::wstring& htmlPath, const std::wstring& ipPath);
 
         /// Reads the HTML file and walks it into a section, without touching

@@ -31,6 +31,18 @@ namespace HtmlToIp
         std::filesystem::path pictureFolder;
         // Opens Convert's document while the HTML file is prepared.
         HelperThread opener;
+        // Renders the texts of Convert's file beside its walk. Prepare, which
+        // may run on several threads at once, renders on its caller's.
+        HelperThread renderer;
+
+        // Prepare, for a converter that may have no state; for Convert,
+        // which runs one at a time, with the texts rendered on renderer.
+        // Hidden: the members of a class nested in an exported one are
+        // exported too, and this is no part of the library's interface.
+#if defined(__GNUC__) && !defined(_WIN32)
+        __attribute__((visibility("hidden")))
+#endif
+        static PreparedSection PrepareFile(Impl* impl, const std::wstring& htmlPath, bool renderBeside);
     };
 
     namespace
@@ -193,6 +205,7 @@ namespace HtmlToIp
             const ElementPresenter& presenter;
             const UnitMappings& unitMappings;
             const fs::path& pictureFolder;
+            HelperThread* renderer; // null: texts are rendered on the caller's thread
         };
 
         Result<void> CheckInputPath(const std::wstring& htmlPath)
@@ -226,6 +239,7 @@ namespace HtmlToIp
             context.baseDirectory = input.parent_path();
             context.allowedFolder = settings.pictureFolder.empty() ? context.baseDirectory : settings.pictureFolder;
             context.report = &walkReport;
+            context.renderer = settings.renderer;
             // Parsed and walked in pieces: the whole tree is never held at once.
             Result<std::vector<ContentRecord>> records = WalkHtmlUtf8(decoded.utf8, context, &parseReport);
             if (!records)
@@ -309,7 +323,7 @@ namespace HtmlToIp
         if (!impl)
             return Append(Prepare(htmlPath), ipPath);
         EarlyOpening early(impl->opener, ipPath);
-        PreparedSection prepared = Prepare(htmlPath);
+        PreparedSection prepared = Impl::PrepareFile(impl.get(), htmlPath, true);
         std::unique_ptr<IpDocumentStore> store = early.Take();
         if (prepared.impl)
             prepared.impl->store = std::move(store);
@@ -317,6 +331,11 @@ namespace HtmlToIp
     }
 
     PreparedSection HtmlToIpConverter::Prepare(const std::wstring& htmlPath) const
+    {
+        return Impl::PrepareFile(impl.get(), htmlPath, false);
+    }
+
+    PreparedSection HtmlToIpConverter::Impl::PrepareFile(Impl* impl, const std::wstring& htmlPath, bool renderBeside)
     {
         PreparedSection prepared;
         PublicCall(
@@ -333,7 +352,8 @@ namespace HtmlToIp
                     made.failedBeforeOutputCheck = true;
                     return;
                 }
-                const Result<void> read = ReadSection({*impl->presenter, impl->unitMappings, impl->pictureFolder},
+                const Result<void> read = ReadSection({*impl->presenter, impl->unitMappings, impl->pictureFolder,
+                                                       renderBeside ? &impl->renderer : nullptr},
                                                       htmlPath, made.section, made.warnings);
                 if (!read)
                 {

@@ -1,6 +1,7 @@
 #include "walker/HtmlDocumentWalker.h"
 
 #include "common/AsciiText.h"
+#include "common/HelperQueue.h"
 #include "css/CssSheetParser.h"
 #include "css/CssValues.h"
 #include "css/ElementPresentation.h"
@@ -15,6 +16,7 @@
 #include "text/InlineText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -25,8 +27,18 @@ namespace HtmlToIp::detail
     namespace
     {
         // Records as the walk makes them: a queue grows without moving what
-        // it holds, where a vector's growth holds two copies of its array.
+        // it holds, where a vector's growth holds two copies of its array
+        // (and the texts rendered beside the walk are written into them).
         using RecordQueue = std::deque<ContentRecord>;
+
+        // A paragraph whose text has nothing to show is not kept.
+        bool IsBlankParagraph(const ContentRecord& record)
+        {
+            const auto* paragraph = std::get_if<ParagraphRecord>(&record);
+            return paragraph != nullptr &&
+                   std::all_of(paragraph->paragraph.text.begin(), paragraph->paragraph.text.end(),
+                               [](wchar_t c) { return IsHtmlWhitespace(c); });
+        }
     }
 
     using namespace std::string_view_literals;
@@ -120,23 +132,11 @@ namespace HtmlToIp::detail
             // with (on the last piece only where that run renders from body).
             void Feed(pugi::xml_node body, pugi::xml_node first, bool last)
             {
-                for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
                 {
-                    const Role role = RoleOf(child);
-                    if (role == Role::Inline)
-                    {
-                        bodyRun.push_back(child);
-                        continue;
-                    }
-                    if (role == Role::Skip)
-                        continue;
-                    FlushRun(body, bodyRun, false);
-                    bodyRunIsWhole = false;
-                    WalkContainerChild(child, role);
-                    std::vector<pugi::xml_node> containers = std::move(pending);
-                    pending.clear();
-                    for (const pugi::xml_node& container : containers)
-                        WalkContainer(container);
+                    // The texts rendered beside the walk read this piece's
+                    // nodes: all are done before any goes, however the walk ends.
+                    const DrainAtExit drained{*this};
+                    WalkPiece(body, first);
                 }
                 // The next piece may change the shells' attributes and reuse
                 // the addresses of the nodes freed below.
@@ -155,19 +155,60 @@ namespace HtmlToIp::detail
                 }
             }
 
-            // After the last Feed: the inline run body ends with.
+            // After the last Feed: the inline run body ends with. Blank
+            // paragraphs are left out.
             Result<RecordQueue> Finish(const pugi::xml_node& body)
             {
-                if (!failure)
-                    FlushRun(body, bodyRun, bodyRunIsWhole);
+                {
+                    const DrainAtExit drained{*this};
+                    if (!failure)
+                        FlushRun(body, bodyRun, bodyRunIsWhole);
+                }
                 if (failure)
                     return std::move(*failure);
+                std::erase_if(records, IsBlankParagraph);
                 return std::move(records);
             }
 
             const std::optional<Error>& Failure() const { return failure; }
 
         private:
+            // Waits for the texts being rendered beside the walk, and makes
+            // a render that ran out of memory the walk's failure.
+            struct DrainAtExit
+            {
+                Walker& walker;
+                ~DrainAtExit()
+                {
+                    walker.renderQueue.Drain();
+                    if (walker.renderFailed && !walker.failure)
+                        walker.failure = Error::OutOfMemory();
+                }
+            };
+
+            // The children of body from first on.
+            void WalkPiece(const pugi::xml_node& body, pugi::xml_node first)
+            {
+                for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
+                {
+                    const Role role = RoleOf(child);
+                    if (role == Role::Inline)
+                    {
+                        bodyRun.push_back(child);
+                        continue;
+                    }
+                    if (role == Role::Skip)
+                        continue;
+                    FlushRun(body, bodyRun, false);
+                    bodyRunIsWhole = false;
+                    WalkContainerChild(child, role);
+                    std::vector<pugi::xml_node> containers = std::move(pending);
+                    pending.clear();
+                    for (const pugi::xml_node& container : containers)
+                        WalkContainer(container);
+                }
+            }
+
             std::wstring StyleValue(const pugi::xml_node& element, std::wstring_view property) const
             {
                 return StyleValue(element, ReadPresentationAttributes(element), property);
@@ -333,14 +374,13 @@ namespace HtmlToIp::detail
                 for (const auto& node : run)
                     ForEachSpecialInside(node, [&](const pugi::xml_node& n) { nested.push_back(n); });
 
-                std::wstring text = wholeParent && nested.empty()
-                                        ? RenderParagraphText(parent, presenter)
-                                        : RenderParagraphText(parent, run, presenter, AnyOf(nested));
-                run.clear();
-                if (std::any_of(text.begin(), text.end(), [](wchar_t c) { return !IsHtmlWhitespace(c); }))
+                // Blanks between blocks are most runs, and show nothing.
+                if (std::all_of(run.begin(), run.end(), IsBlankText))
+                    run.clear();
+                else
                 {
+                    // A paragraph whose text turns out blank is dropped in Finish.
                     ParagraphRecord paragraph;
-                    paragraph.paragraph.text = std::move(text);
                     paragraph.alignment = InheritedAlignment(parent);
                     if (const auto width = ParseCssLength(StyleValue(parent, L"width")))
                     {
@@ -348,9 +388,50 @@ namespace HtmlToIp::detail
                         paragraph.widthUnit = width->unit;
                     }
                     records.push_back(std::move(paragraph));
+                    std::wstring& text = std::get<ParagraphRecord>(records.back()).paragraph.text;
+                    if (wholeParent && nested.empty())
+                        RenderBeside(text, parent, std::nullopt, {});
+                    else
+                        RenderBeside(text, parent, std::move(run), AnyOf(nested));
+                    run.clear();
                 }
                 for (const auto& node : nested)
                     EmitSpecial(node);
+            }
+
+            static bool IsBlankText(const pugi::xml_node& node)
+            {
+                if (node.type() != pugi::node_pcdata)
+                    return false;
+                const std::wstring_view text = node.value();
+                return std::all_of(text.begin(), text.end(), [](wchar_t c) { return IsHtmlWhitespace(c); });
+            }
+
+            // Renders the IP text of element (or of the given children of
+            // it) into target, which stays where it is until the walk's
+            // next Drain: on the render thread when there is one and it is
+            // not behind, else here. Either way the text is the same.
+            void RenderBeside(std::wstring& target, const pugi::xml_node& element,
+                              std::optional<std::vector<pugi::xml_node>> children, LeaveOut leaveOut)
+            {
+                auto render = [&target, &presenter = presenter, &renderFailed = renderFailed, element,
+                               children = std::move(children), leaveOut = std::move(leaveOut)]() noexcept {
+                    try
+                    {
+                        target = children ? RenderParagraphText(element, *children, presenter, leaveOut)
+                                          : RenderParagraphText(element, presenter);
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        renderFailed = true;
+                    }
+                };
+                // Two texts waiting: the render thread is behind, and
+                // rendering this one here keeps both threads busy.
+                if (renderQueue.Waiting() >= 2)
+                    render();
+                else
+                    renderQueue.Push(std::move(render));
             }
 
             void EmitSpecial(const pugi::xml_node& node)
@@ -437,15 +518,13 @@ namespace HtmlToIp::detail
                 ForEachSpecialInside(node, [&](const pugi::xml_node& n) { specials.push_back(n); });
                 HeadingRecord heading;
                 heading.level = node.name()[1] - L'0';
-                if (specials.empty())
-                    heading.text = RenderParagraphText(node, presenter);
-                else
-                {
-                    // Its formulas are records of their own, not also part of its text.
-                    const std::vector<pugi::xml_node> children(node.children().begin(), node.children().end());
-                    heading.text = RenderParagraphText(node, children, presenter, AnyOf(specials));
-                }
                 records.push_back(std::move(heading));
+                std::wstring& text = std::get<HeadingRecord>(records.back()).text;
+                if (specials.empty())
+                    RenderBeside(text, node, std::nullopt, {});
+                else // its formulas are records of their own, not also part of its text
+                    RenderBeside(text, node, std::vector<pugi::xml_node>(node.children().begin(), node.children().end()),
+                                 AnyOf(specials));
                 for (const auto& special : specials)
                     EmitSpecial(special);
             }
@@ -558,8 +637,9 @@ namespace HtmlToIp::detail
                             textParts.push_back(part);
                         }
                     }
-                    item.text = RenderParagraphText(child, textParts, presenter, AnyOf(specials));
                     records.push_back(std::move(item));
+                    RenderBeside(std::get<ListItemRecord>(records.back()).text, child, std::move(textParts),
+                                 AnyOf(specials));
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
@@ -653,6 +733,10 @@ namespace HtmlToIp::detail
             // walked: its nodes are freed (and their addresses reused) after it.
             mutable std::unordered_map<const void*, std::optional<HorizontalAlignment>> alignments;
             std::optional<Error> failure; // the walk stops at the first
+            // Texts rendered beside the walk write into records, and their
+            // renders may run out of memory: both outlive the queue.
+            bool renderFailed = false;
+            HelperQueue renderQueue{context.renderer};
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
     }

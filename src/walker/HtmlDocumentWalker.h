@@ -27,6 +27,7 @@
 namespace HtmlToIp::detail
 {
     class ElementPresenter;
+    class HelperThread;
 
     struct WalkContext
     {
@@ -42,6 +43,9 @@ namespace HtmlToIp::detail
         std::filesystem::path allowedFolder;
         // Learns what the walk left out or cut short, when given.
         struct WalkReport* report = nullptr;
+        // Paragraph, heading and list item texts are rendered on this
+        // thread, beside the walk, when given: one walk at a time.
+        HelperThread* renderer = nullptr;
     };
 
     // What a walk could not keep as it was, for the converter's warnings.
