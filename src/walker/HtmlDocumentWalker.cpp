@@ -1,7 +1,7 @@
 #include "walker/HtmlDocumentWalker.h"
 
 #include "common/AsciiText.h"
-#include "common/HelperQueue.h"
+#include "common/SharedWork.h"
 #include "css/CssSheetParser.h"
 #include "css/CssValues.h"
 #include "css/ElementPresentation.h"
@@ -133,9 +133,9 @@ namespace HtmlToIp::detail
             void Feed(pugi::xml_node body, pugi::xml_node first, bool last)
             {
                 {
-                    // The texts rendered beside the walk read this piece's
-                    // nodes: all are done before any goes, however the walk ends.
-                    const DrainAtExit drained{*this};
+                    // The texts still to render read this piece's nodes:
+                    // all are rendered before any goes, however the walk ends.
+                    const RenderAtExit rendered{*this};
                     WalkPiece(body, first);
                 }
                 // The next piece may change the shells' attributes and reuse
@@ -160,7 +160,7 @@ namespace HtmlToIp::detail
             Result<RecordQueue> Finish(const pugi::xml_node& body)
             {
                 {
-                    const DrainAtExit drained{*this};
+                    const RenderAtExit rendered{*this};
                     if (!failure)
                         FlushRun(body, bodyRun, bodyRunIsWhole);
                 }
@@ -173,18 +173,46 @@ namespace HtmlToIp::detail
             const std::optional<Error>& Failure() const { return failure; }
 
         private:
-            // Waits for the texts being rendered beside the walk, and makes
-            // a render that ran out of memory the walk's failure.
-            struct DrainAtExit
+            // Renders the texts the walk of a piece left for later, and
+            // makes a render that ran out of memory the walk's failure.
+            struct RenderAtExit
             {
                 Walker& walker;
-                ~DrainAtExit()
-                {
-                    walker.renderQueue.Drain();
-                    if (walker.renderFailed && !walker.failure)
-                        walker.failure = Error::OutOfMemory();
-                }
+                ~RenderAtExit() { walker.RenderPending(); }
             };
+
+            // A text to render into its record once the piece is walked.
+            struct PendingRender
+            {
+                std::wstring* target;
+                pugi::xml_node element;
+                std::optional<std::vector<pugi::xml_node>> children; // none: all of element's
+                LeaveOut leaveOut;
+            };
+
+            // The renders are independent and read only the tree and the
+            // style sheet: with a renderer they are shared between two
+            // threads, which give the same texts in the same records.
+            void RenderPending() noexcept
+            {
+                auto render = [this](std::size_t item) noexcept {
+                    PendingRender& pending = pendingRenders[item];
+                    try
+                    {
+                        *pending.target = pending.children ? RenderParagraphText(pending.element, *pending.children,
+                                                                                 presenter, pending.leaveOut)
+                                                           : RenderParagraphText(pending.element, presenter);
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        renderFailed = true;
+                    }
+                };
+                ShareWork(context.renderer, pendingRenders.size(), render);
+                pendingRenders.clear();
+                if (renderFailed && !failure)
+                    failure = Error::OutOfMemory();
+            }
 
             // The children of body from first on.
             void WalkPiece(const pugi::xml_node& body, pugi::xml_node first)
@@ -390,9 +418,9 @@ namespace HtmlToIp::detail
                     records.push_back(std::move(paragraph));
                     std::wstring& text = std::get<ParagraphRecord>(records.back()).paragraph.text;
                     if (wholeParent && nested.empty())
-                        RenderBeside(text, parent, std::nullopt, {});
+                        RenderLater(text, parent, std::nullopt, {});
                     else
-                        RenderBeside(text, parent, std::move(run), AnyOf(nested));
+                        RenderLater(text, parent, std::move(run), AnyOf(nested));
                     run.clear();
                 }
                 for (const auto& node : nested)
@@ -408,30 +436,12 @@ namespace HtmlToIp::detail
             }
 
             // Renders the IP text of element (or of the given children of
-            // it) into target, which stays where it is until the walk's
-            // next Drain: on the render thread when there is one and it is
-            // not behind, else here. Either way the text is the same.
-            void RenderBeside(std::wstring& target, const pugi::xml_node& element,
-                              std::optional<std::vector<pugi::xml_node>> children, LeaveOut leaveOut)
+            // it) into target once the piece is walked (RenderPending):
+            // target must stay where it is until then.
+            void RenderLater(std::wstring& target, const pugi::xml_node& element,
+                             std::optional<std::vector<pugi::xml_node>> children, LeaveOut leaveOut)
             {
-                auto render = [&target, &presenter = presenter, &renderFailed = renderFailed, element,
-                               children = std::move(children), leaveOut = std::move(leaveOut)]() noexcept {
-                    try
-                    {
-                        target = children ? RenderParagraphText(element, *children, presenter, leaveOut)
-                                          : RenderParagraphText(element, presenter);
-                    }
-                    catch (const std::bad_alloc&)
-                    {
-                        renderFailed = true;
-                    }
-                };
-                // Two texts waiting: the render thread is behind, and
-                // rendering this one here keeps both threads busy.
-                if (renderQueue.Waiting() >= 2)
-                    render();
-                else
-                    renderQueue.Push(std::move(render));
+                pendingRenders.push_back({&target, element, std::move(children), std::move(leaveOut)});
             }
 
             void EmitSpecial(const pugi::xml_node& node)
@@ -521,9 +531,9 @@ namespace HtmlToIp::detail
                 records.push_back(std::move(heading));
                 std::wstring& text = std::get<HeadingRecord>(records.back()).text;
                 if (specials.empty())
-                    RenderBeside(text, node, std::nullopt, {});
+                    RenderLater(text, node, std::nullopt, {});
                 else // its formulas are records of their own, not also part of its text
-                    RenderBeside(text, node, std::vector<pugi::xml_node>(node.children().begin(), node.children().end()),
+                    RenderLater(text, node, std::vector<pugi::xml_node>(node.children().begin(), node.children().end()),
                                  AnyOf(specials));
                 for (const auto& special : specials)
                     EmitSpecial(special);
@@ -638,7 +648,7 @@ namespace HtmlToIp::detail
                         }
                     }
                     records.push_back(std::move(item));
-                    RenderBeside(std::get<ListItemRecord>(records.back()).text, child, std::move(textParts),
+                    RenderLater(std::get<ListItemRecord>(records.back()).text, child, std::move(textParts),
                                  AnyOf(specials));
                     for (const auto& special : specials)
                     {
@@ -733,10 +743,9 @@ namespace HtmlToIp::detail
             // walked: its nodes are freed (and their addresses reused) after it.
             mutable std::unordered_map<const void*, std::optional<HorizontalAlignment>> alignments;
             std::optional<Error> failure; // the walk stops at the first
-            // Texts rendered beside the walk write into records, and their
-            // renders may run out of memory: both outlive the queue.
-            bool renderFailed = false;
-            HelperQueue renderQueue{context.renderer};
+            // Texts rendered once a piece is walked, into records.
+            std::vector<PendingRender> pendingRenders;
+            std::atomic<bool> renderFailed{false}; // a render ran out of memory
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
     }

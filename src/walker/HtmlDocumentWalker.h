@@ -43,8 +43,8 @@ namespace HtmlToIp::detail
         std::filesystem::path allowedFolder;
         // Learns what the walk left out or cut short, when given.
         struct WalkReport* report = nullptr;
-        // Paragraph, heading and list item texts are rendered on this
-        // thread, beside the walk, when given: one walk at a time.
+        // Shares the rendering of paragraph, heading and list item texts
+        // with the walk's thread, when given: one walk at a time.
         HelperThread* renderer = nullptr;
     };
 

@@ -1,5 +1,6 @@
 // Generated markup, misnested and unclosed as pages are, parsed in one piece
-// and in pieces of any size: the records are the same.
+// and in pieces of any size, with the texts rendered on one thread or two:
+// the records are the same.
 #include "StreamedWalkSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,4 +37,5 @@ RC_GTEST_PROP(StreamedWalkProperties, PiecesGiveTheRecordsOfTheWholeDocument, ()
     const ElementPresenter presenter(nullptr);
     const Walks walks = WalkBothWays(html, presenter, chunkBytes);
     RC_ASSERT(walks.streamed == walks.whole);
+    RC_ASSERT(walks.shared == walks.whole);
 }

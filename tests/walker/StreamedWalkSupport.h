@@ -1,9 +1,11 @@
 #pragma once
 // Walking one document both ways: parsed in one piece, and in pieces whose
-// finished parts are walked and freed while the parser reads on.
+// finished parts are walked and freed while the parser reads on; and the
+// latter again with the texts' rendering shared with a second thread.
 
 #include "converter/IpContentRecords.h"
 #include "css/CssSheetParser.h"
+#include "common/HelperThread.h"
 #include "css/ElementPresentation.h"
 #include "html/HtmlReader.h"
 #include "walker/HtmlDocumentWalker.h"
@@ -32,6 +34,7 @@ namespace streamed_walk
     {
         std::string whole;    // the document parsed in one piece
         std::string streamed; // in pieces of chunkBytes
+        std::string shared;   // the same, the texts rendered on two threads
     };
 
     inline Walks WalkBothWays(std::string_view utf8, const ElementPresenter& presenter, std::size_t chunkBytes,
@@ -44,6 +47,9 @@ namespace streamed_walk
         Walks walks;
         walks.whole = Stored(WalkHtmlUtf8(utf8, context, nullptr, std::numeric_limits<std::size_t>::max()));
         walks.streamed = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
+        HelperThread renderer;
+        context.renderer = &renderer;
+        walks.shared = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
         return walks;
     }
 }

@@ -77,6 +77,7 @@ TEST_P(StreamedWalk, GivesTheRecordsOfTheWholeDocument)
     {
         const Walks walks = WalkBothWays(GetParam().html, presenter, chunkBytes);
         EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+        EXPECT_EQ(walks.shared, walks.whole) << "chunks of " << chunkBytes << " bytes";
     }
 }
 
@@ -103,6 +104,7 @@ TEST(StreamedWalkOfLongDocuments, AlignmentOfBlocksLikeOnesFreedBefore)
     {
         const Walks walks = WalkBothWays(html, presenter, chunkBytes);
         EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+        EXPECT_EQ(walks.shared, walks.whole) << "chunks of " << chunkBytes << " bytes";
     }
 }
 
@@ -119,6 +121,7 @@ TEST(StreamedWalkOfLongDocuments, InlineRunKeptAcrossManyPieces)
     {
         const Walks walks = WalkBothWays(html, presenter, chunkBytes);
         EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
+        EXPECT_EQ(walks.shared, walks.whole) << "chunks of " << chunkBytes << " bytes";
     }
 }
 
@@ -137,6 +140,7 @@ TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
         const std::string utf8 = DecodeHtmlToUtf8(ReadFile(entry.path())).utf8;
         const Walks walks = WalkBothWays(utf8, presenter, 1, fixtures);
         EXPECT_EQ(walks.streamed, walks.whole) << entry.path().filename();
+        EXPECT_EQ(walks.shared, walks.whole) << entry.path().filename();
         EXPECT_FALSE(walks.whole.starts_with("error")) << entry.path().filename();
     }
     EXPECT_GE(documents, 10u);
@@ -165,6 +169,8 @@ TEST(StreamedWalkOfFiles, EveryHtml5libTreeConstructionDocument)
             {
                 const Walks walks = WalkBothWays(html, presenter, chunkBytes);
                 EXPECT_EQ(walks.streamed, walks.whole)
+                    << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
+                EXPECT_EQ(walks.shared, walks.whole)
                     << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
             }
         };
