@@ -54,21 +54,24 @@ namespace HtmlToIp::detail
         TEST(SharedWork, BothThreadsTakeItemsAndWithoutHelperOnlyTheCaller)
         {
             // The first item taken waits until the other thread has taken
-            // one: it returns only when both threads work on the items.
+            // one: it returns only when both threads work on the items. The
+            // others take a while, and all must be done when ShareWork returns.
             HelperThread helper;
             Runs runs(8);
             std::atomic<bool> secondThreadSeen{false};
             std::atomic<int> taken{0};
             auto work = [&](std::size_t item) noexcept {
-                runs.Note(item);
                 if (taken++ != 0)
                 {
                     secondThreadSeen = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    runs.Note(item);
                     return;
                 }
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
                 while (!secondThreadSeen && std::chrono::steady_clock::now() < deadline)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                runs.Note(item);
             };
             ShareWork(&helper, runs.times.size(), work);
             EXPECT_TRUE(runs.EachOnce());
