@@ -1,26 +1,158 @@
 #pragma once
 // Work of many independent items shared between the caller's thread and a
-// kept helper thread: both take the next item until none is left.
+// kept helper thread: the helper takes items as the caller hands them over,
+// and at the end both take what is left until none is.
 
 #include "common/HelperThread.h"
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
+#include <new>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace HtmlToIp::detail
 {
-    // Calls work(i) once for every i in [0, count), on the caller's thread
-    // and on helper at once (on the caller's alone without a helper, or when
-    // its thread cannot start), and returns when every call has. The items
-    // must not depend on each other; work must not throw.
-    void ShareWork(HelperThread* helper, std::size_t count, void (*work)(void* context, std::size_t item),
-                   void* context) noexcept;
-
-    template <typename Work>
-    void ShareWork(HelperThread* helper, std::size_t count, Work& work) noexcept
+    // Runs work(item) once for every item added, in no particular order and
+    // on either thread, all before Finish returns. Without a helper, or
+    // when its thread cannot start, every item runs on the caller's thread
+    // in Finish. Items must not depend on each other; work must not throw.
+    template <typename Item, typename Work>
+    class SharedWork
     {
-        static_assert(std::is_nothrow_invocable_v<Work&, std::size_t>, "work must not throw");
-        ShareWork(
-            helper, count, [](void* context, std::size_t item) { (*static_cast<Work*>(context))(item); }, &work);
-    }
+        static_assert(std::is_nothrow_invocable_v<Work&, Item&>, "work must not throw");
+        static_assert(std::is_nothrow_move_constructible_v<Item>);
+
+    public:
+        // Items go to the helper batchSize at a time: waking it for each
+        // would cost more than small items take.
+        SharedWork(HelperThread* helper, Work& work, std::size_t batchSize = 16)
+            : helper_(helper), work_(work), batchSize_(batchSize)
+        {
+        }
+        ~SharedWork() { Finish(); }
+        SharedWork(const SharedWork&) = delete;
+        SharedWork& operator=(const SharedWork&) = delete;
+
+        // Throws only std::bad_alloc; the item then runs in Finish or not at all.
+        void Add(Item item)
+        {
+            batch_.push_back(std::move(item));
+            if (batch_.size() >= batchSize_ && (started_ || Start()))
+                HandOver();
+        }
+
+        // Returns once every item added has run; later items start anew.
+        void Finish() noexcept
+        {
+            if (started_ || (batch_.size() > 1 && Start()))
+            {
+                try
+                {
+                    HandOver();
+                }
+                catch (const std::bad_alloc&)
+                {
+                    // The batch stays with the caller, which runs it below.
+                }
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    closing_ = true;
+                }
+                changed_.notify_one();
+                RunBatch();
+                while (RunShared())
+                {
+                }
+                helper_->Wait();
+                started_ = false;
+                closing_ = false;
+                return;
+            }
+            RunBatch();
+        }
+
+    private:
+        bool Start() noexcept { return started_ = helper_ != nullptr && helper_->Start(&Run, this); }
+
+        void RunBatch() noexcept
+        {
+            for (Item& item : batch_)
+                work_(item);
+            batch_.clear();
+        }
+
+        // The caller's batch joins the shared ones; the helper wakes for it.
+        void HandOver()
+        {
+            if (batch_.empty())
+                return;
+            bool wake = false;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                batches_.push_back(std::move(batch_)); // no effect when it throws
+                wake = helperWaits_;
+            }
+            batch_ = {};
+            if (wake)
+                changed_.notify_one();
+        }
+
+        // Runs one shared item on this thread; false when none was left.
+        bool RunShared() noexcept
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (batches_.empty())
+                return false;
+            Item item(std::move(batches_.front()[frontTaken_]));
+            Advance();
+            lock.unlock();
+            work_(item);
+            return true;
+        }
+
+        static void Run(void* self) noexcept
+        {
+            auto& shared = *static_cast<SharedWork*>(self);
+            std::unique_lock<std::mutex> lock(shared.mutex_);
+            for (;;)
+            {
+                shared.helperWaits_ = true;
+                shared.changed_.wait(lock, [&] { return !shared.batches_.empty() || shared.closing_; });
+                shared.helperWaits_ = false;
+                if (shared.batches_.empty())
+                    return; // closing, and nothing is left
+                Item item(std::move(shared.batches_.front()[shared.frontTaken_]));
+                shared.Advance();
+                lock.unlock();
+                shared.work_(item);
+                lock.lock();
+            }
+        }
+
+        // Under mutex_: past the front batch's next item.
+        void Advance() noexcept
+        {
+            if (++frontTaken_ == batches_.front().size())
+            {
+                batches_.pop_front();
+                frontTaken_ = 0;
+            }
+        }
+
+        HelperThread* helper_;
+        Work& work_;
+        std::size_t batchSize_;
+        std::vector<Item> batch_; // added, not yet handed over
+        bool started_ = false;    // the helper runs Run
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::deque<std::vector<Item>> batches_; // handed over; the front one from frontTaken_ on
+        std::size_t frontTaken_ = 0;
+        bool helperWaits_ = false;
+        bool closing_ = false;
+    };
 }

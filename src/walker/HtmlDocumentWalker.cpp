@@ -173,15 +173,20 @@ namespace HtmlToIp::detail
             const std::optional<Error>& Failure() const { return failure; }
 
         private:
-            // Renders the texts the walk of a piece left for later, and
-            // makes a render that ran out of memory the walk's failure.
+            // Waits for the texts of the piece walked, and makes a render
+            // that ran out of memory the walk's failure.
             struct RenderAtExit
             {
                 Walker& walker;
-                ~RenderAtExit() { walker.RenderPending(); }
+                ~RenderAtExit()
+                {
+                    walker.renders.Finish();
+                    if (walker.renderText.failed && !walker.failure)
+                        walker.failure = Error::OutOfMemory();
+                }
             };
 
-            // A text to render into its record once the piece is walked.
+            // A text to render into its record.
             struct PendingRender
             {
                 std::wstring* target;
@@ -191,12 +196,16 @@ namespace HtmlToIp::detail
             };
 
             // The renders are independent and read only the tree and the
-            // style sheet: with a renderer they are shared between two
-            // threads, which give the same texts in the same records.
-            void RenderPending() noexcept
+            // style sheet, which nothing changes while a piece is walked:
+            // with a renderer they run on two threads, beside the walk, and
+            // give the same texts in the same records.
+            struct RenderText
             {
-                auto render = [this](std::size_t item) noexcept {
-                    PendingRender& pending = pendingRenders[item];
+                const ElementPresenter& presenter;
+                std::atomic<bool> failed{false}; // a render ran out of memory
+
+                void operator()(PendingRender& pending) noexcept
+                {
                     try
                     {
                         *pending.target = pending.children ? RenderParagraphText(pending.element, *pending.children,
@@ -205,14 +214,10 @@ namespace HtmlToIp::detail
                     }
                     catch (const std::bad_alloc&)
                     {
-                        renderFailed = true;
+                        failed = true;
                     }
-                };
-                ShareWork(context.renderer, pendingRenders.size(), render);
-                pendingRenders.clear();
-                if (renderFailed && !failure)
-                    failure = Error::OutOfMemory();
-            }
+                }
+            };
 
             // The children of body from first on.
             void WalkPiece(const pugi::xml_node& body, pugi::xml_node first)
@@ -436,12 +441,12 @@ namespace HtmlToIp::detail
             }
 
             // Renders the IP text of element (or of the given children of
-            // it) into target once the piece is walked (RenderPending):
-            // target must stay where it is until then.
+            // it) into target, by the time the piece is walked: target must
+            // stay where it is until then.
             void RenderLater(std::wstring& target, const pugi::xml_node& element,
                              std::optional<std::vector<pugi::xml_node>> children, LeaveOut leaveOut)
             {
-                pendingRenders.push_back({&target, element, std::move(children), std::move(leaveOut)});
+                renders.Add({&target, element, std::move(children), std::move(leaveOut)});
             }
 
             void EmitSpecial(const pugi::xml_node& node)
@@ -743,9 +748,10 @@ namespace HtmlToIp::detail
             // walked: its nodes are freed (and their addresses reused) after it.
             mutable std::unordered_map<const void*, std::optional<HorizontalAlignment>> alignments;
             std::optional<Error> failure; // the walk stops at the first
-            // Texts rendered once a piece is walked, into records.
-            std::vector<PendingRender> pendingRenders;
-            std::atomic<bool> renderFailed{false}; // a render ran out of memory
+            // Texts rendered into records while the piece is walked; they
+            // are all done before it ends, so before records go.
+            RenderText renderText{presenter};
+            SharedWork<PendingRender, RenderText> renders{context.renderer, renderText};
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
         };
     }
