@@ -20,6 +20,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace HtmlToIp::detail
@@ -181,6 +182,7 @@ namespace HtmlToIp::detail
                 ~RenderAtExit()
                 {
                     walker.renders.Finish();
+                    walker.renderText.PlaceHelperTexts();
                     if (walker.renderText.failed && !walker.failure)
                         walker.failure = Error::OutOfMemory();
                 }
@@ -199,23 +201,65 @@ namespace HtmlToIp::detail
             // style sheet, which nothing changes while a piece is walked:
             // with a renderer they run on two threads, beside the walk, and
             // give the same texts in the same records.
+            //
+            // A thread allocates from a heap of its own: texts the helper
+            // allocated would stay in its heap while the walk's thread keeps
+            // the memory each freed piece leaves in its own, and a long
+            // document's peak grew by a piece (6 % for 50 MB). So the helper
+            // keeps its texts in one buffer it reuses, and the walk's thread
+            // copies them into their records.
             struct RenderText
             {
+                explicit RenderText(const ElementPresenter& presenter) : presenter(presenter) {}
+
                 const ElementPresenter& presenter;
+                const std::thread::id walkThread = std::this_thread::get_id();
                 std::atomic<bool> failed{false}; // a render ran out of memory
+                // The helper's texts, one after another, and where each goes.
+                struct Placed
+                {
+                    std::wstring* target;
+                    std::size_t offset;
+                    std::size_t length;
+                };
+                std::wstring helperTexts;
+                std::vector<Placed> helperPlaced;
 
                 void operator()(PendingRender& pending) noexcept
                 {
                     try
                     {
-                        *pending.target = pending.children ? RenderParagraphText(pending.element, *pending.children,
-                                                                                 presenter, pending.leaveOut)
-                                                           : RenderParagraphText(pending.element, presenter);
+                        std::wstring text = pending.children ? RenderParagraphText(pending.element, *pending.children,
+                                                                                   presenter, pending.leaveOut)
+                                                             : RenderParagraphText(pending.element, presenter);
+                        if (std::this_thread::get_id() == walkThread)
+                        {
+                            *pending.target = std::move(text);
+                            return;
+                        }
+                        helperPlaced.push_back({pending.target, helperTexts.size(), text.size()});
+                        helperTexts += text;
                     }
                     catch (const std::bad_alloc&)
                     {
                         failed = true;
                     }
+                }
+
+                // On the walk's thread, once the helper is done.
+                void PlaceHelperTexts() noexcept
+                {
+                    try
+                    {
+                        for (const Placed& placed : helperPlaced)
+                            placed.target->assign(helperTexts, placed.offset, placed.length);
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        failed = true;
+                    }
+                    helperPlaced.clear();
+                    helperTexts.clear();
                 }
             };
 
