@@ -8,6 +8,7 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
+#include "html/HtmlSerializer.h"
 #include "html/PresentationAttributes.h"
 #include "html/TreeWalk.h"
 #include "latex/LatexFormula.h"
@@ -188,13 +189,14 @@ namespace HtmlToIp::detail
                 }
             };
 
-            // A text to render into its record.
+            // A text to render into its record, or a table's markup.
             struct PendingRender
             {
                 std::wstring* target;
                 pugi::xml_node element;
                 std::optional<std::vector<pugi::xml_node>> children; // none: all of element's
                 LeaveOut leaveOut;
+                bool outerHtml = false; // element's markup, not its text
             };
 
             // The renders are independent and read only the tree and the
@@ -229,9 +231,11 @@ namespace HtmlToIp::detail
                 {
                     try
                     {
-                        std::wstring text = pending.children ? RenderParagraphText(pending.element, *pending.children,
-                                                                                   presenter, pending.leaveOut)
-                                                             : RenderParagraphText(pending.element, presenter);
+                        std::wstring text =
+                            pending.outerHtml ? SerializeOuterHtml(pending.element)
+                            : pending.children
+                                ? RenderParagraphText(pending.element, *pending.children, presenter, pending.leaveOut)
+                                : RenderParagraphText(pending.element, presenter);
                         if (std::this_thread::get_id() == walkThread)
                         {
                             *pending.target = std::move(text);
@@ -561,14 +565,17 @@ namespace HtmlToIp::detail
                 records.push_back(std::move(picture));
             }
 
-            // Tables share one document-wide budget of cells made by spans.
-            IpTable Table(const pugi::xml_node& node)
+            // Tables share one document-wide budget of cells made by spans,
+            // so they are built in order; their markup is serialized later,
+            // as texts are rendered.
+            void EmitTable(const pugi::xml_node& node)
             {
                 spanBudget.capped = false;
-                IpTable table = BuildTable(node, presenter, &spanBudget);
+                records.push_back(BuildTableWithoutHtml(node, presenter, &spanBudget));
                 if (spanBudget.capped && context.report)
                     ++context.report->cappedTables;
-                return table;
+                if (node.type() == pugi::node_element && EqualsAsciiNoCase(node.name(), L"table"sv))
+                    renders.Add({&std::get<IpTable>(records.back()).html, node, std::nullopt, {}, true});
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -702,7 +709,7 @@ namespace HtmlToIp::detail
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            records.push_back(Table(special));
+                            EmitTable(special);
                         else
                             EmitSpecial(special);
                     }
@@ -724,7 +731,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: records.push_back(Table(child)); break;
+                case Role::Table: EmitTable(child); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
