@@ -152,21 +152,13 @@ namespace HtmlToIp::detail
 
     IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter, SpanCellBudget* shared)
     {
-        IpTable table = BuildTableWithoutHtml(tableElement, presenter, shared);
-        if (IsElement(tableElement, L"table"))
-            table.html = SerializeOuterHtml(tableElement);
-        return table;
-    }
-
-    IpTable BuildTableWithoutHtml(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
-                                  SpanCellBudget* shared)
-    {
         IpTable table;
         if (!IsElement(tableElement, L"table"))
             return table;
         SpanCellBudget budget;
         if (shared)
             budget.left = std::min(shared->left, kMaxTableCells);
+        table.html = SerializeOuterHtml(tableElement);
 
         bool haveCaption = false;
         RowGroup head;

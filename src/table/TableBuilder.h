@@ -46,9 +46,4 @@ namespace HtmlToIp::detail
     // is spent on this one) and learns whether spans were capped.
     IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
                        SpanCellBudget* budget = nullptr);
-
-    // The same but for html, left empty for a caller that serializes the
-    // element itself (SerializeOuterHtml), elsewhere or later.
-    IpTable BuildTableWithoutHtml(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
-                                  SpanCellBudget* budget = nullptr);
 }

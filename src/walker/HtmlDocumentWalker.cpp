@@ -8,7 +8,6 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
-#include "html/HtmlSerializer.h"
 #include "html/PresentationAttributes.h"
 #include "html/TreeWalk.h"
 #include "latex/LatexFormula.h"
@@ -189,14 +188,13 @@ namespace HtmlToIp::detail
                 }
             };
 
-            // A text to render into its record, or a table's markup.
+            // A text to render into its record.
             struct PendingRender
             {
                 std::wstring* target;
                 pugi::xml_node element;
                 std::optional<std::vector<pugi::xml_node>> children; // none: all of element's
                 LeaveOut leaveOut;
-                bool outerHtml = false; // element's markup, not its text
             };
 
             // The renders are independent and read only the tree and the
@@ -231,11 +229,9 @@ namespace HtmlToIp::detail
                 {
                     try
                     {
-                        std::wstring text =
-                            pending.outerHtml ? SerializeOuterHtml(pending.element)
-                            : pending.children
-                                ? RenderParagraphText(pending.element, *pending.children, presenter, pending.leaveOut)
-                                : RenderParagraphText(pending.element, presenter);
+                        std::wstring text = pending.children ? RenderParagraphText(pending.element, *pending.children,
+                                                                                   presenter, pending.leaveOut)
+                                                             : RenderParagraphText(pending.element, presenter);
                         if (std::this_thread::get_id() == walkThread)
                         {
                             *pending.target = std::move(text);
@@ -565,17 +561,14 @@ namespace HtmlToIp::detail
                 records.push_back(std::move(picture));
             }
 
-            // Tables share one document-wide budget of cells made by spans,
-            // so they are built in order; their markup is serialized later,
-            // as texts are rendered.
-            void EmitTable(const pugi::xml_node& node)
+            // Tables share one document-wide budget of cells made by spans.
+            IpTable Table(const pugi::xml_node& node)
             {
                 spanBudget.capped = false;
-                records.push_back(BuildTableWithoutHtml(node, presenter, &spanBudget));
+                IpTable table = BuildTable(node, presenter, &spanBudget);
                 if (spanBudget.capped && context.report)
                     ++context.report->cappedTables;
-                if (node.type() == pugi::node_element && EqualsAsciiNoCase(node.name(), L"table"sv))
-                    renders.Add({&std::get<IpTable>(records.back()).html, node, std::nullopt, {}, true});
+                return table;
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -709,7 +702,7 @@ namespace HtmlToIp::detail
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            EmitTable(special);
+                            records.push_back(Table(special));
                         else
                             EmitSpecial(special);
                     }
@@ -731,7 +724,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: EmitTable(child); break;
+                case Role::Table: records.push_back(Table(child)); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
