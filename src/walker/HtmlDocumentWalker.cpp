@@ -237,8 +237,10 @@ namespace HtmlToIp::detail
                             *pending.target = std::move(text);
                             return;
                         }
-                        helperPlaced.push_back({pending.target, helperTexts.size(), text.size()});
+                        // Placed only once it is there, so that placing never reads past the buffer.
+                        const std::size_t offset = helperTexts.size();
                         helperTexts += text;
+                        helperPlaced.push_back({pending.target, offset, text.size()});
                     }
                     catch (const std::bad_alloc&)
                     {
