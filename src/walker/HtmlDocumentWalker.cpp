@@ -36,9 +36,7 @@ namespace HtmlToIp::detail
         bool IsBlankParagraph(const ContentRecord& record)
         {
             const auto* paragraph = std::get_if<ParagraphRecord>(&record);
-            return paragraph != nullptr &&
-                   std::all_of(paragraph->paragraph.text.begin(), paragraph->paragraph.text.end(),
-                               [](wchar_t c) { return IsHtmlWhitespace(c); });
+            return paragraph != nullptr && TrimHtmlWhitespace(paragraph->paragraph.text).empty();
         }
     }
 
@@ -482,8 +480,7 @@ namespace HtmlToIp::detail
             {
                 if (node.type() != pugi::node_pcdata)
                     return false;
-                const std::wstring_view text = node.value();
-                return std::all_of(text.begin(), text.end(), [](wchar_t c) { return IsHtmlWhitespace(c); });
+                return TrimHtmlWhitespace(node.value()).empty();
             }
 
             // Renders the IP text of element (or of the given children of
