@@ -5,10 +5,13 @@
 
 #include "common/HelperThread.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -16,6 +19,24 @@
 
 namespace HtmlToIp::detail
 {
+    // Polls done() for up to about kSpinFor; whether it turned true.
+    template <typename Done>
+    bool SpinUntil(Done done, std::chrono::microseconds spinFor = std::chrono::microseconds(50))
+    {
+        const auto until = std::chrono::steady_clock::now() + spinFor;
+        for (;;)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                if (done())
+                    return true;
+                std::this_thread::yield();
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        }
+    }
+
     // Runs work(item) once for every item added, in no particular order and
     // on either thread, all before Finish returns. Without a helper, or
     // when its thread cannot start, every item runs on the caller's thread
@@ -58,11 +79,15 @@ namespace HtmlToIp::detail
                 {
                     // The batch stays with the caller, which runs it below.
                 }
+                bool wake = false;
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     closing_ = true;
+                    available_.store(true, std::memory_order_release);
+                    wake = helperWaits_;
                 }
-                changed_.notify_one();
+                if (wake)
+                    changed_.notify_one();
                 RunBatch();
                 while (RunShared())
                 {
@@ -76,7 +101,11 @@ namespace HtmlToIp::detail
         }
 
     private:
-        bool Start() noexcept { return started_ = helper_ != nullptr && helper_->Start(&Run, this); }
+        bool Start() noexcept
+        {
+            available_.store(false, std::memory_order_relaxed);
+            return started_ = helper_ != nullptr && helper_->Start(&Run, this);
+        }
 
         void RunBatch() noexcept
         {
@@ -94,6 +123,7 @@ namespace HtmlToIp::detail
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 batches_.push_back(std::move(batch_)); // no effect when it throws
+                available_.store(true, std::memory_order_release);
                 wake = helperWaits_;
             }
             batch_ = {};
@@ -101,46 +131,59 @@ namespace HtmlToIp::detail
                 changed_.notify_one();
         }
 
-        // Runs one shared item on this thread; false when none was left.
+        // Runs the oldest shared batch on this thread; false when none was left.
         bool RunShared() noexcept
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (batches_.empty())
-                return false;
-            Item item(std::move(batches_.front()[frontTaken_]));
-            Advance();
-            lock.unlock();
-            work_(item);
+            std::vector<Item> taken;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (batches_.empty())
+                    return false;
+                taken = TakeFront();
+            }
+            for (Item& item : taken)
+                work_(item);
             return true;
         }
 
+        // A batch at a time, so that the threads take the lock once per
+        // batch rather than once per item.
         static void Run(void* self) noexcept
         {
             auto& shared = *static_cast<SharedWork*>(self);
             std::unique_lock<std::mutex> lock(shared.mutex_);
             for (;;)
             {
+                if (shared.batches_.empty() && !shared.closing_)
+                {
+                    // Batches mostly follow each other closer than a wake-up
+                    // costs the caller: look for one a while before sleeping.
+                    lock.unlock();
+                    SpinUntil([&] { return shared.available_.load(std::memory_order_acquire); });
+                    lock.lock();
+                }
                 shared.helperWaits_ = true;
                 shared.changed_.wait(lock, [&] { return !shared.batches_.empty() || shared.closing_; });
                 shared.helperWaits_ = false;
                 if (shared.batches_.empty())
                     return; // closing, and nothing is left
-                Item item(std::move(shared.batches_.front()[shared.frontTaken_]));
-                shared.Advance();
+                std::vector<Item> taken = shared.TakeFront();
                 lock.unlock();
-                shared.work_(item);
+                for (Item& item : taken)
+                    shared.work_(item);
+                taken.clear();
                 lock.lock();
             }
         }
 
-        // Under mutex_: past the front batch's next item.
-        void Advance() noexcept
+        // Under mutex_, with a batch there: the oldest batch, moved out.
+        std::vector<Item> TakeFront() noexcept
         {
-            if (++frontTaken_ == batches_.front().size())
-            {
-                batches_.pop_front();
-                frontTaken_ = 0;
-            }
+            std::vector<Item> taken = std::move(batches_.front());
+            batches_.pop_front();
+            if (batches_.empty() && !closing_)
+                available_.store(false, std::memory_order_relaxed);
+            return taken;
         }
 
         HelperThread* helper_;
@@ -150,9 +193,9 @@ namespace HtmlToIp::detail
         bool started_ = false;    // the helper runs Run
         std::mutex mutex_;
         std::condition_variable changed_;
-        std::deque<std::vector<Item>> batches_; // handed over; the front one from frontTaken_ on
-        std::size_t frontTaken_ = 0;
+        std::deque<std::vector<Item>> batches_; // handed over, oldest first
         bool helperWaits_ = false;
         bool closing_ = false;
+        std::atomic<bool> available_{false}; // batches_ holds one or closing_; written under mutex_
     };
 }

@@ -54,11 +54,14 @@ namespace HtmlToIp::detail
                     group.rows.push_back(child);
         }
 
+        // A row of the grid: the cell element at each position, null where
+        // a span covers it.
+        using CellRow = std::vector<pugi::xml_node>;
+
         // Lays the rows of one group on a grid: a cell spanning several
-        // columns or rows leaves empty strings at the positions it covers
+        // columns or rows leaves null positions where it covers them
         // (rowspan="0" covers the rest of the group).
-        void ExpandGroup(const RowGroup& group, const ElementPresenter& presenter, SpanCellBudget& budget,
-                         std::vector<std::vector<std::wstring>>& out)
+        void ExpandGroup(const RowGroup& group, SpanCellBudget& budget, std::vector<CellRow>& out)
         {
             // Takes n span cells from the budget; false (and capped) when it has not that many.
             auto spend = [&](std::size_t n) {
@@ -80,7 +83,7 @@ namespace HtmlToIp::detail
                     return column < coveredThrough.size() && coveredThrough[column] != SIZE_MAX &&
                            coveredThrough[column] >= rowIndex;
                 };
-                std::vector<std::wstring> cells;
+                CellRow cells;
                 std::size_t column = 0;
                 for (const pugi::xml_node& cell : group.rows[rowIndex].children())
                 {
@@ -95,7 +98,7 @@ namespace HtmlToIp::detail
                         colspan = 1;
                         rowspan = 1;
                     }
-                    cells.push_back(RenderParagraphText(cell, presenter));
+                    cells.push_back(cell);
                     cells.resize(cells.size() + colspan - 1);
                     if (rowspan != 1)
                     {
@@ -130,14 +133,15 @@ namespace HtmlToIp::detail
             return anyCell;
         }
 
-        std::wstring JoinHeader(const std::vector<std::wstring>& cells)
+        std::wstring JoinHeader(const CellRow& cells, const ElementPresenter& presenter)
         {
             std::wstring header;
             for (std::size_t i = 0; i < cells.size(); ++i)
             {
                 if (i > 0)
                     header += L'|';
-                header += cells[i];
+                if (cells[i])
+                    header += RenderParagraphText(cells[i], presenter);
             }
             return header;
         }
@@ -150,7 +154,8 @@ namespace HtmlToIp::detail
         return BuildTable(tableElement, ElementPresenter(css));
     }
 
-    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter, SpanCellBudget* shared)
+    IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter, SpanCellBudget* shared,
+                       std::vector<TableCell>* cellsLater)
     {
         IpTable table;
         if (!IsElement(tableElement, L"table"))
@@ -203,22 +208,22 @@ namespace HtmlToIp::detail
             lastWasLooseRow = looseRow;
         }
 
-        std::vector<std::vector<std::wstring>> headRows;
-        ExpandGroup(head, presenter, budget, headRows);
-        std::vector<std::vector<std::wstring>> bodyRows;
+        std::vector<CellRow> headRows;
+        ExpandGroup(head, budget, headRows);
+        std::vector<CellRow> bodyRows;
         for (const RowGroup& body : bodies)
-            ExpandGroup(body, presenter, budget, bodyRows);
-        std::vector<std::vector<std::wstring>> footRows;
-        ExpandGroup(foot, presenter, budget, footRows);
+            ExpandGroup(body, budget, bodyRows);
+        std::vector<CellRow> footRows;
+        ExpandGroup(foot, budget, footRows);
 
         if (!headRows.empty())
         {
-            table.header = JoinHeader(headRows.front());
+            table.header = JoinHeader(headRows.front(), presenter);
             headRows.erase(headRows.begin());
         }
         else if (!bodies.empty() && !bodies.front().rows.empty() && IsHeaderOnlyRow(bodies.front().rows.front()))
         {
-            table.header = JoinHeader(bodyRows.front());
+            table.header = JoinHeader(bodyRows.front(), presenter);
             bodyRows.erase(bodyRows.begin());
         }
 
@@ -229,9 +234,21 @@ namespace HtmlToIp::detail
         }
 
         table.rows.reserve(headRows.size() + bodyRows.size() + footRows.size());
-        for (auto* part : {&headRows, &bodyRows, &footRows})
-            for (auto& row : *part)
-                table.rows.push_back(std::move(row));
+        for (const auto* part : {&headRows, &bodyRows, &footRows})
+            for (const CellRow& cells : *part)
+            {
+                const std::size_t row = table.rows.size();
+                table.rows.emplace_back(cells.size());
+                for (std::size_t column = 0; column < cells.size(); ++column)
+                {
+                    if (!cells[column])
+                        continue;
+                    if (cellsLater)
+                        cellsLater->push_back({row, column, cells[column]});
+                    else
+                        table.rows[row][column] = RenderParagraphText(cells[column], presenter);
+                }
+            }
         return table;
     }
 }

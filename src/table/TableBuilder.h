@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <vector>
 
 namespace HtmlToIp::detail
 {
@@ -40,10 +41,21 @@ namespace HtmlToIp::detail
     // Never throws but std::bad_alloc.
     IpTable BuildTable(const pugi::xml_node& tableElement, const StyleRules* css = nullptr);
 
+    // A cell of rows whose text is left to the caller.
+    struct TableCell
+    {
+        std::size_t row;
+        std::size_t column;
+        pugi::xml_node element; // its text: RenderParagraphText(element, presenter)
+    };
+
     // The same with a presenter made once (css/ElementPresentation.h), for
     // callers that build many tables with one style sheet; budget, when
     // given, is shared with other tables (no more than kMaxTableCells of it
-    // is spent on this one) and learns whether spans were capped.
+    // is spent on this one) and learns whether spans were capped. With
+    // cellsLater, the cells of rows are left empty and listed there, in
+    // document order, for the caller to render (the title and header are
+    // rendered here).
     IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
-                       SpanCellBudget* budget = nullptr);
+                       SpanCellBudget* budget = nullptr, std::vector<TableCell>* cellsLater = nullptr);
 }

@@ -561,13 +561,17 @@ namespace HtmlToIp::detail
             }
 
             // Tables share one document-wide budget of cells made by spans.
-            IpTable Table(const pugi::xml_node& node)
+            // Their cells are rendered as paragraphs are, beside the walk.
+            void EmitTable(const pugi::xml_node& node)
             {
                 spanBudget.capped = false;
-                IpTable table = BuildTable(node, presenter, &spanBudget);
+                cellsLater.clear();
+                records.push_back(BuildTable(node, presenter, &spanBudget, &cellsLater));
                 if (spanBudget.capped && context.report)
                     ++context.report->cappedTables;
-                return table;
+                IpTable& table = std::get<IpTable>(records.back());
+                for (const TableCell& cell : cellsLater)
+                    RenderLater(table.rows[cell.row][cell.column], cell.element, std::nullopt, {});
             }
 
             void EmitHeading(const pugi::xml_node& node)
@@ -701,7 +705,7 @@ namespace HtmlToIp::detail
                     for (const auto& special : specials)
                     {
                         if (RoleOf(special) == Role::Table)
-                            records.push_back(Table(special));
+                            EmitTable(special);
                         else
                             EmitSpecial(special);
                     }
@@ -723,7 +727,7 @@ namespace HtmlToIp::detail
                 case Role::Paragraph: EmitParagraph(child); break;
                 case Role::Heading: EmitHeading(child); break;
                 case Role::List: EmitList(child, 1); break;
-                case Role::Table: records.push_back(Table(child)); break;
+                case Role::Table: EmitTable(child); break;
                 case Role::Picture: EmitPicture(child); break;
                 case Role::Formula: EmitFormula(child); break;
                 case Role::LineBreak: records.push_back(LineBreakRecord{}); break;
@@ -796,6 +800,7 @@ namespace HtmlToIp::detail
             RenderText renderText{presenter};
             SharedWork<PendingRender, RenderText> renders{context.renderer, renderText};
             SpanCellBudget spanBudget{kMaxDocumentSpanCells};
+            std::vector<TableCell> cellsLater; // reused by EmitTable
         };
     }
 
