@@ -4,11 +4,15 @@
 
 #include "html/HtmlReader.h"
 #include "html/HtmlSerializer.h"
+#include "css/ElementPresentation.h"
 #include "table/TableBuilder.h"
+#include "text/InlineText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace HtmlToIp
@@ -25,6 +29,46 @@ namespace HtmlToIp
             const wchar_t* header;
             Rows rows;
         };
+
+        // The table of c, built directly through the public parser and built
+        // with its cells left to the caller, then rendered: both must give
+        // c's rows, and the cells left are the non-empty positions' cells,
+        // in document order.
+        void ExpectTable(const TableCase& c, bool checkTitle)
+        {
+            const IpTable table = TableParser(nullptr).Parse(c.html);
+            if (checkTitle)
+            {
+                EXPECT_EQ(table.title, c.title) << c.name;
+            }
+            EXPECT_EQ(table.header, c.header) << c.name;
+            EXPECT_EQ(table.rows, c.rows) << c.name;
+
+            pugi::xml_document doc;
+            ASSERT_TRUE(detail::ParseHtmlDocument(c.html, doc)) << c.name;
+            const pugi::xml_node element = doc.find_node([](const pugi::xml_node& n) {
+                return std::wstring_view(n.name()) == L"table";
+            });
+            const detail::ElementPresenter presenter(nullptr);
+            std::vector<detail::TableCell> later;
+            IpTable deferred = detail::BuildTable(element, presenter, nullptr, &later);
+            EXPECT_EQ(deferred.header, c.header) << c.name;
+            for (std::size_t i = 0; i < later.size(); ++i)
+            {
+                const detail::TableCell& cell = later[i];
+                if (i > 0)
+                {
+                    EXPECT_TRUE(std::pair(later[i - 1].row, later[i - 1].column) < std::pair(cell.row, cell.column))
+                        << c.name;
+                }
+                ASSERT_LT(cell.row, deferred.rows.size()) << c.name;
+                ASSERT_LT(cell.column, deferred.rows[cell.row].size()) << c.name;
+                std::wstring& text = deferred.rows[cell.row][cell.column];
+                EXPECT_TRUE(text.empty()) << c.name;
+                text = detail::RenderParagraphText(cell.element, presenter);
+            }
+            EXPECT_EQ(deferred.rows, c.rows) << c.name;
+        }
 
         TEST(TableParser, BuildsTitleHeaderAndRows)
         {
@@ -55,14 +99,8 @@ namespace HtmlToIp
                 {"cells without tr", L"<table><td>Cell</td></table>", L"Table", L"", {{L"Cell"}}},
                 {"unclosed table", L"<table><tr><td>Cell", L"Table", L"", {{L"Cell"}}},
             };
-            const TableParser parser(nullptr);
             for (const auto& c : cases)
-            {
-                const IpTable table = parser.Parse(c.html);
-                EXPECT_EQ(table.title, c.title) << c.name;
-                EXPECT_EQ(table.header, c.header) << c.name;
-                EXPECT_EQ(table.rows, c.rows) << c.name;
-            }
+                ExpectTable(c, true);
         }
 
         TEST(TableParser, SpanningCellsLeaveEmptyCellsWhereTheyReach)
@@ -83,13 +121,9 @@ namespace HtmlToIp
                  L"<table><tr><td colspan=0>a</td><td colspan='x'>b</td><td rowspan=-4>c</td></tr><tr><td colspan=3px>d</td></tr></table>",
                  L"Table", L"", {{L"a", L"b", L"c"}, {L"d", L"", L""}}},
             };
-            const TableParser parser(nullptr);
             for (const auto& c : cases)
-            {
-                const IpTable table = parser.Parse(c.html);
-                EXPECT_EQ(table.header, c.header) << c.name;
-                EXPECT_EQ(table.rows, c.rows) << c.name;
-            }
+                ExpectTable(c, false);
+            const TableParser parser(nullptr);
             const IpTable huge = parser.Parse(L"<table><tr><td colspan=999999>x</td></tr></table>");
             ASSERT_EQ(huge.rows.size(), 1u);
             EXPECT_EQ(huge.rows[0].size(), 1000u);
