@@ -163,7 +163,8 @@ namespace HtmlToIp::detail
         SpanCellBudget budget;
         if (shared)
             budget.left = std::min(shared->left, kMaxTableCells);
-        table.html = SerializeOuterHtml(tableElement);
+        if (!cellsLater)
+            table.html = SerializeOuterHtml(tableElement);
 
         bool haveCaption = false;
         RowGroup head;

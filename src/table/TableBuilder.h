@@ -54,8 +54,8 @@ namespace HtmlToIp::detail
     // given, is shared with other tables (no more than kMaxTableCells of it
     // is spent on this one) and learns whether spans were capped. With
     // cellsLater, the cells of rows are left empty and listed there, in
-    // document order, for the caller to render (the title and header are
-    // rendered here).
+    // document order, for the caller to render, and html is left empty for
+    // the caller to serialize (the title and header are rendered here).
     IpTable BuildTable(const pugi::xml_node& tableElement, const ElementPresenter& presenter,
                        SpanCellBudget* budget = nullptr, std::vector<TableCell>* cellsLater = nullptr);
 }

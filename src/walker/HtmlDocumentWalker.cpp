@@ -8,6 +8,7 @@
 #include "css/StyleResolver.h"
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
+#include "html/HtmlSerializer.h"
 #include "html/PresentationAttributes.h"
 #include "html/TreeWalk.h"
 #include "latex/LatexFormula.h"
@@ -186,13 +187,15 @@ namespace HtmlToIp::detail
                 }
             };
 
-            // A text to render into its record.
+            // A text to render into its record: the IP text of element (or
+            // of children), or element's markup.
             struct PendingRender
             {
                 std::wstring* target;
                 pugi::xml_node element;
                 std::optional<std::vector<pugi::xml_node>> children; // none: all of element's
                 LeaveOut leaveOut;
+                bool markup = false;
             };
 
             // The renders are independent and read only the tree and the
@@ -227,9 +230,10 @@ namespace HtmlToIp::detail
                 {
                     try
                     {
-                        std::wstring text = pending.children ? RenderParagraphText(pending.element, *pending.children,
-                                                                                   presenter, pending.leaveOut)
-                                                             : RenderParagraphText(pending.element, presenter);
+                        std::wstring text = pending.markup     ? SerializeOuterHtml(pending.element)
+                                            : pending.children ? RenderParagraphText(pending.element, *pending.children,
+                                                                                     presenter, pending.leaveOut)
+                                                               : RenderParagraphText(pending.element, presenter);
                         if (std::this_thread::get_id() == walkThread)
                         {
                             *pending.target = std::move(text);
@@ -570,6 +574,7 @@ namespace HtmlToIp::detail
                 if (spanBudget.capped && context.report)
                     ++context.report->cappedTables;
                 IpTable& table = std::get<IpTable>(records.back());
+                renders.Add({&table.html, node, std::nullopt, {}, true});
                 for (const TableCell& cell : cellsLater)
                     RenderLater(table.rows[cell.row][cell.column], cell.element, std::nullopt, {});
             }

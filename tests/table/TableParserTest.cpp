@@ -53,6 +53,7 @@ namespace HtmlToIp
             std::vector<detail::TableCell> later;
             IpTable deferred = detail::BuildTable(element, presenter, nullptr, &later);
             EXPECT_EQ(deferred.header, c.header) << c.name;
+            EXPECT_TRUE(deferred.html.empty()) << c.name;
             for (std::size_t i = 0; i < later.size(); ++i)
             {
                 const detail::TableCell& cell = later[i];
