@@ -7,10 +7,13 @@
 #include "StreamedWalkSupport.h"
 
 #include "common/Unicode.h"
+#include "table/TableBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace streamed_walk;
@@ -83,6 +86,46 @@ TEST_P(StreamedWalk, GivesTheRecordsOfTheWholeDocument)
 
 INSTANTIATE_TEST_SUITE_P(Markup, StreamedWalk, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A walk leaves the cells and markup of its tables to be rendered beside it:
+// each table it records is the one the table builder makes on its own.
+TEST(StreamedWalk, TablesAreThoseTheTableBuilderMakes)
+{
+    const std::string html =
+        "<table><caption>c <b>t</b></caption><tr><th>h1<th>h|2<tr><td rowspan=2><i>a</i><td>b<br>c"
+        "<tr><td><table><tr><td>in</table></table><p>between</p>"
+        "<ul><li>item<table id=x><thead><tr><th colspan=2>both</thead><tr><td>1<td>2</table></ul>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(ParseHtmlUtf8(html, doc));
+    const ElementPresenter presenter(nullptr);
+    std::vector<ContentRecord> expected;
+    for (const auto* id : {L"", L"x"})
+    {
+        const pugi::xml_node table = doc.find_node([&](const pugi::xml_node& n) {
+            return std::wstring_view(n.name()) == L"table" && std::wstring_view(n.attribute(L"id").value()) == id &&
+                   std::wstring_view(n.parent().name()) != L"td";
+        });
+        expected.push_back(BuildTable(table, presenter));
+    }
+    ASSERT_FALSE(std::get<HtmlToIp::IpTable>(expected.front()).html.empty());
+
+    HelperThread renderer;
+    for (HelperThread* helper : {static_cast<HelperThread*>(nullptr), &renderer})
+    {
+        WalkContext context;
+        context.presenter = &presenter;
+        context.renderer = helper;
+        const Result<std::vector<ContentRecord>> records = WalkHtmlUtf8(html, context, nullptr, 24);
+        ASSERT_TRUE(records);
+        std::vector<ContentRecord> tables;
+        std::copy_if(records->begin(), records->end(), std::back_inserter(tables),
+                     [](const ContentRecord& record) { return std::holds_alternative<HtmlToIp::IpTable>(record); });
+        Section walked, built;
+        walked.records = tables;
+        built.records = expected;
+        EXPECT_EQ(EncodeSection(walked), EncodeSection(built)) << (helper ? "with a renderer" : "alone");
+    }
+}
 
 // Blocks freed after one piece are followed by blocks at the same addresses,
 // aligned otherwise: what the walk learnt of the freed ones must not carry over.
