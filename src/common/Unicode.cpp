@@ -315,19 +315,36 @@ namespace HtmlToIp::detail
         }
     }
 
+    wchar_t* DecodeUtf8To(std::string_view bytes, wchar_t* out)
+    {
+        // ASCII eight bytes at a time, widened as they are checked: most
+        // text is ASCII, and this is the copy of every text of a page.
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const auto* end = p + bytes.size();
+        for (; end - p >= 8; p += 8, out += 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & kHighBits) != 0)
+                break;
+            CopyAscii(p, 8, out);
+        }
+        DecodeUtf8(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            [&](std::string_view ascii) {
+                out = CopyAscii(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size(), out);
+            },
+            [&](char32_t cp, bool) { out = WriteCodePoint(out, cp); });
+        return out;
+    }
+
     void AssignFromUtf8(std::wstring& out, std::string_view bytes)
     {
         // No code point takes more wide units than UTF-8 bytes, so the text
         // is written in place and the string cut to what it took.
         out.resize(bytes.size());
-        wchar_t* at = out.data();
-        DecodeUtf8(
-            bytes,
-            [&](std::string_view ascii) {
-                at = CopyAscii(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size(), at);
-            },
-            [&](char32_t cp, bool) { at = WriteCodePoint(at, cp); });
-        out.resize(static_cast<std::size_t>(at - out.data()));
+        out.resize(static_cast<std::size_t>(DecodeUtf8To(bytes, out.data()) - out.data()));
     }
 
     std::wstring FromUtf8(std::string_view bytes)

@@ -15,6 +15,9 @@ namespace HtmlToIp::detail
     std::wstring FromUtf8(std::string_view bytes);
     // FromUtf8 into an existing string (its capacity reused), replacing its content.
     void AssignFromUtf8(std::wstring& out, std::string_view bytes);
+    // FromUtf8 written at out, which has room for bytes.size() units (no
+    // code point takes more); returns the end of what was written.
+    wchar_t* DecodeUtf8To(std::string_view bytes, wchar_t* out);
 
     // The bytes as valid UTF-8, each invalid sequence replaced as FromUtf8
     // replaces it: ToUtf8(FromUtf8(bytes)) in one pass, and without a copy

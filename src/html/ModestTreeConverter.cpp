@@ -4,7 +4,9 @@
 #include "common/Unicode.h"
 #include "html/ModestParser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,29 +39,46 @@ namespace HtmlToIp::detail
             return name;
         }
 
-        void ReadAttributeName(myhtml_tree_attr_t* attribute, std::wstring& name)
+        // The wide text of utf8 in buffer, ended by a NUL (pugixml's names
+        // are C strings). buffer only grows: it serves every node of a copy.
+        std::wstring_view Widen(std::string_view utf8, std::vector<wchar_t>& buffer, std::size_t room = 0)
+        {
+            if (buffer.size() < utf8.size() + room + 1)
+                buffer.resize(std::max(utf8.size() + room + 1, 2 * buffer.size()));
+            wchar_t* end = DecodeUtf8To(utf8, buffer.data());
+            *end = L'\0';
+            return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+        }
+
+        std::wstring_view ReadAttributeName(myhtml_tree_attr_t* attribute, std::vector<wchar_t>& buffer)
         {
             std::size_t length = 0;
             const char* key = myhtml_attribute_key(attribute, &length);
-            AssignFromUtf8(name, key != nullptr ? std::string_view(key, length) : std::string_view());
-            const wchar_t* prefix = nullptr;
+            constexpr std::size_t kLongestPrefix = 6; // "xmlns:"
+            const std::wstring_view name =
+                Widen(key != nullptr ? std::string_view(key, length) : std::string_view(), buffer, kLongestPrefix);
+            std::wstring_view prefix;
             switch (myhtml_attribute_namespace(attribute))
             {
             case MyHTML_NAMESPACE_XLINK: prefix = L"xlink:"; break;
             case MyHTML_NAMESPACE_XML: prefix = L"xml:"; break;
-            case MyHTML_NAMESPACE_XMLNS: prefix = name == L"xmlns" ? nullptr : L"xmlns:"; break;
+            case MyHTML_NAMESPACE_XMLNS: prefix = name == L"xmlns" ? L"" : L"xmlns:"; break;
             default: break;
             }
-            if (prefix != nullptr && name.find(L':') == std::wstring::npos)
-                name.insert(0, prefix);
+            if (prefix.empty() || name.find(L':') != std::wstring_view::npos)
+                return name;
+            // Room was left for the prefix and the NUL.
+            std::wmemmove(buffer.data() + prefix.size(), buffer.data(), name.size() + 1);
+            std::wmemcpy(buffer.data(), prefix.data(), prefix.size());
+            return {buffer.data(), prefix.size() + name.size()};
         }
 
         // Sets a node's or attribute's value from UTF-8, through the reused buffer.
         template <typename Target>
-        bool SetValue(Target target, std::string_view utf8, std::wstring& buffer)
+        bool SetValue(Target target, std::string_view utf8, std::vector<wchar_t>& buffer)
         {
-            AssignFromUtf8(buffer, utf8);
-            return target.set_value(buffer.c_str(), buffer.size());
+            const std::wstring_view value = Widen(utf8, buffer);
+            return target.set_value(value.data(), value.size());
         }
 
         std::string_view AttributeValue(myhtml_tree_attr_t* attribute)
@@ -81,11 +100,10 @@ namespace HtmlToIp::detail
             for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
                  attribute = myhtml_attribute_next(attribute), ++count)
             {
-                std::wstring& name = state.attributeName;
-                ReadAttributeName(attribute, name);
+                const std::wstring_view name = ReadAttributeName(attribute, state.attributeName);
                 if (count < kFewAttributes)
                 {
-                    if (created.attribute(name.c_str()))
+                    if (created.attribute(name.data()))
                         continue;
                 }
                 else
@@ -93,10 +111,10 @@ namespace HtmlToIp::detail
                     if (state.seen.empty())
                         for (const pugi::xml_attribute& copied : created.attributes())
                             state.seen.insert(copied.name());
-                    if (!state.seen.insert(name).second)
+                    if (!state.seen.emplace(name).second)
                         continue;
                 }
-                if (!SetValue(created.append_attribute(name.c_str()), AttributeValue(attribute), state.text))
+                if (!SetValue(created.append_attribute(name.data()), AttributeValue(attribute), state.text))
                     return Error::OutOfMemory();
             }
             return Success();

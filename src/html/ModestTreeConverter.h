@@ -41,8 +41,9 @@ namespace HtmlToIp::detail
         {
             // Element names by tag id and namespace (2 * id, + 1 for SVG).
             std::vector<std::wstring> elementNames;
-            std::wstring text;
-            std::wstring attributeName;
+            // Reused for each text and attribute: they only grow.
+            std::vector<wchar_t> text;
+            std::vector<wchar_t> attributeName;
             std::unordered_set<std::wstring> seen;
         };
 
