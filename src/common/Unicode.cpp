@@ -228,7 +228,7 @@ namespace HtmlToIp::detail
         return true;
     }
 
-    std::string ToUtf8(std::wstring_view text)
+    void AppendAsUtf8(std::string& out, std::wstring_view text)
     {
         // Most text is ASCII: that part is narrowed in one tight loop. The
         // rest is counted first, then written in place, since a string grown
@@ -237,10 +237,17 @@ namespace HtmlToIp::detail
         std::size_t length = ascii;
         for (std::size_t pos = ascii; pos < text.size();)
             length += Utf8Length(NextCodePoint(text, pos));
-        std::string out(length, '\0');
-        char* at = CopyAscii(text.data(), ascii, out.data());
+        const std::size_t start = out.size();
+        out.resize(start + length);
+        char* at = CopyAscii(text.data(), ascii, out.data() + start);
         for (std::size_t pos = ascii; pos < text.size();)
             at = WriteUtf8(at, NextCodePoint(text, pos));
+    }
+
+    std::string ToUtf8(std::wstring_view text)
+    {
+        std::string out;
+        AppendAsUtf8(out, text);
         return out;
     }
 

@@ -9,6 +9,8 @@
 namespace HtmlToIp::detail
 {
     std::string ToUtf8(std::wstring_view text);
+    // ToUtf8(text) appended to out.
+    void AppendAsUtf8(std::string& out, std::wstring_view text);
     // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or
     // code points above U+10FFFF), which FromUtf8 decodes without U+FFFD.
     bool IsValidUtf8(std::string_view bytes);

@@ -25,7 +25,14 @@ namespace HtmlToIp::detail
 
         constexpr std::uint8_t kNoAlignment = 0xFF;
 
-        void Text(ByteWriter& w, const std::wstring& text) { w.Bytes(ToUtf8(text)); }
+        // As w.Bytes(ToUtf8(text)), without the text's copy: a section's texts are most of its bytes.
+        void Text(ByteWriter& w, const std::wstring& text)
+        {
+            const std::size_t length = w.Size();
+            w.U32(0);
+            AppendAsUtf8(w.bytes, text);
+            w.PatchU32(length, static_cast<std::uint32_t>(w.Size() - length - 4));
+        }
         std::wstring Text(ByteReader& r) { return FromUtf8(r.Bytes()); }
 
         struct Encoder

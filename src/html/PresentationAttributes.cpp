@@ -6,9 +6,13 @@ namespace HtmlToIp::detail
 {
     namespace
     {
+        // name == expected, without measuring name first.
         bool NameIs(const wchar_t* name, std::wstring_view expected)
         {
-            return std::wstring_view(name) == expected;
+            for (const wchar_t c : expected)
+                if (*name++ != c)
+                    return false;
+            return *name == L'\0';
         }
     }
 

@@ -413,8 +413,7 @@ namespace HtmlToIp::detail
                             return false;
                         const ElementTraits traits = TraitsOf(node.name());
                         found = traits.kind == ElementKind::Picture || traits.kind == ElementKind::Math ||
-                                traits.omittedWithWarning ||
-                                HasClass(ReadPresentationAttributes(node).classes, L"latex");
+                                traits.omittedWithWarning || HasClass(node, L"latex");
                         return !found;
                     },
                     [](const pugi::xml_node&) {});
