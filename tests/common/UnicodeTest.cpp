@@ -56,22 +56,29 @@ namespace HtmlToIp::detail
             EXPECT_EQ(ToUtf8(lone), "a\xEF\xBF\xBD" "b");
         }
 
-        // ASCII is skipped, widened and narrowed eight at a time: whatever
-        // stands at any place within or after such a block, valid or not,
-        // reads as it reads alone, since no ASCII byte continues a sequence.
+        // ASCII is skipped, widened and narrowed in blocks: whatever stands
+        // at any place within or after such a block, valid or not, reads as
+        // it reads alone, since no ASCII byte continues a sequence; and each
+        // unit of a block lands in its place.
         TEST(Unicode, AsciiRunsOfAnyLengthLeaveWhatFollowsThemAsItIs)
         {
+            const auto run = [](std::size_t length, char first) {
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i)
+                    text += static_cast<char>(first + i % 26);
+                return text;
+            };
             const std::string others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x82", "\xC0\xAF",
                                           "\xED\xA0\x80", "\x80", "\xFF", "\xF4\x90\x80\x80"};
-            for (std::size_t before = 0; before <= 19; ++before)
-                for (std::size_t after = 0; after <= 9; after += 3)
+            for (std::size_t before = 0; before <= 35; ++before)
+                for (std::size_t after = 0; after <= 36; after += 3)
                     for (const std::string& other : others)
                     {
-                        const std::string ascii(before, 'a');
-                        const std::string tail(after, 'z');
+                        const std::string ascii = run(before, 'a');
+                        const std::string tail = run(after, 'A');
                         const std::string utf8 = ascii + other + tail;
-                        const std::wstring expected =
-                            std::wstring(before, L'a') + FromUtf8(other) + std::wstring(after, L'z');
+                        const std::wstring expected = std::wstring(ascii.begin(), ascii.end()) + FromUtf8(other) +
+                                                      std::wstring(tail.begin(), tail.end());
                         EXPECT_EQ(FromUtf8(utf8), expected) << testing::PrintToString(utf8);
                         EXPECT_EQ(IsValidUtf8(utf8), IsValidUtf8(other)) << testing::PrintToString(utf8);
                         EXPECT_EQ(ToValidUtf8(std::string(utf8)), ascii + ToValidUtf8(std::string(other)) + tail);
