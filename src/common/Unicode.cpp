@@ -2,80 +2,15 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace HtmlToIp::detail
 {
     namespace
     {
-#if defined(__SSE2__)
-        // Sixteen units at a time, as every x86-64 processor can: most text
-        // is ASCII, and all of a page's text passes through here.
-        __m128i Load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-        void Store16(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
-        // Sixteen ASCII bytes as wide units.
-        void Widen16(__m128i bytes, wchar_t* out)
-        {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i low = _mm_unpacklo_epi8(bytes, zero);
-            const __m128i high = _mm_unpackhi_epi8(bytes, zero);
-            if constexpr (sizeof(wchar_t) == 2)
-            {
-                Store16(out, low);
-                Store16(out + 8, high);
-            }
-            else
-            {
-                Store16(out, _mm_unpacklo_epi16(low, zero));
-                Store16(out + 4, _mm_unpackhi_epi16(low, zero));
-                Store16(out + 8, _mm_unpacklo_epi16(high, zero));
-                Store16(out + 12, _mm_unpackhi_epi16(high, zero));
-            }
-        }
-
-        // Whether sixteen wide units at in are all ASCII; if so, their bytes.
-        bool Narrow16(const wchar_t* in, __m128i& bytes)
-        {
-            if constexpr (sizeof(wchar_t) == 2)
-            {
-                const __m128i a = Load16(in);
-                const __m128i b = Load16(in + 8);
-                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), _mm_setzero_si128())) !=
-                    0xFFFF)
-                    return false;
-                bytes = _mm_packus_epi16(a, b);
-            }
-            else
-            {
-                const __m128i a = Load16(in);
-                const __m128i b = Load16(in + 4);
-                const __m128i c = Load16(in + 8);
-                const __m128i d = Load16(in + 12);
-                const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-                const __m128i high = _mm_set1_epi32(static_cast<int>(0xFFFFFF80u));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF)
-                    return false;
-                bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-            }
-            return true;
-        }
-#endif
-
         // The first byte from p on that is not ASCII, or end: eight bytes at
         // a time while they last, since most text is ASCII.
         const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* end)
         {
-#if defined(__SSE2__)
-            for (; end - p >= 16 && _mm_movemask_epi8(Load16(p)) == 0; p += 16)
-            {
-            }
-#endif
             constexpr std::uint64_t kHighBits = 0x8080808080808080u;
             for (; end - p >= 8; p += 8)
             {
@@ -93,12 +28,6 @@ namespace HtmlToIp::detail
         std::size_t AsciiPrefix(std::wstring_view text)
         {
             std::size_t at = 0;
-#if defined(__SSE2__)
-            __m128i bytes;
-            for (; text.size() - at >= 16 && Narrow16(text.data() + at, bytes); at += 16)
-            {
-            }
-#endif
             for (; text.size() - at >= 8; at += 8)
             {
                 const wchar_t* block = text.data() + at;
@@ -117,17 +46,6 @@ namespace HtmlToIp::detail
         template <typename From, typename To>
         To* CopyAscii(const From* from, std::size_t count, To* out)
         {
-#if defined(__SSE2__)
-            if constexpr (std::is_same_v<From, unsigned char> && std::is_same_v<To, wchar_t>)
-                for (; count >= 16; count -= 16, from += 16, out += 16)
-                    Widen16(Load16(from), out);
-            if constexpr (std::is_same_v<From, wchar_t> && std::is_same_v<To, char>)
-            {
-                __m128i bytes;
-                for (; count >= 16 && Narrow16(from, bytes); count -= 16, from += 16, out += 16)
-                    Store16(out, bytes);
-            }
-#endif
             for (; count >= 8; count -= 8, from += 8, out += 8)
             {
                 out[0] = static_cast<To>(from[0]);
@@ -411,15 +329,6 @@ namespace HtmlToIp::detail
         constexpr std::uint64_t kHighBits = 0x8080808080808080u;
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto* end = p + bytes.size();
-#if defined(__SSE2__)
-        for (; end - p >= 16; p += 16, out += 16)
-        {
-            const __m128i block = Load16(p);
-            if (_mm_movemask_epi8(block) != 0)
-                break;
-            Widen16(block, out);
-        }
-#endif
         for (; end - p >= 8; p += 8, out += 8)
         {
             std::uint64_t word;

@@ -56,7 +56,7 @@ namespace HtmlToIp::detail
             EXPECT_EQ(ToUtf8(lone), "a\xEF\xBF\xBD" "b");
         }
 
-        // ASCII is skipped, widened and narrowed in blocks: whatever stands
+        // ASCII is skipped, widened and narrowed eight at a time: whatever stands
         // at any place within or after such a block, valid or not, reads as
         // it reads alone, since no ASCII byte continues a sequence; and each
         // unit of a block lands in its place.
