@@ -82,7 +82,10 @@ namespace HtmlToIp::detail
             else if (!selector.classes.empty())
                 byClass_[selector.classes.front()].push_back(selectors_.size());
             else if (!selector.typeName.empty())
+            {
                 byType_[selector.typeName].push_back(selectors_.size());
+                typeKeys_.set(TypeKey(selector.typeName));
+            }
             else
                 universal_.push_back(selectors_.size());
             for (const auto& declaration : declarations)
@@ -136,7 +139,7 @@ namespace HtmlToIp::detail
             return filed == index.end() ? nullptr : &filed->second;
         };
         AddMatches(universal_, element, tag, matches);
-        if (!tag.empty())
+        if (!tag.empty() && typeKeys_.test(TypeKey(tag)))
             if (const auto* filed = fileOf(byType_, tag))
                 AddMatches(*filed, element, tag, matches);
         if (!element.id.empty())

@@ -20,6 +20,7 @@
 
 #include "css/CssSheetParser.h"
 
+#include <bitset>
 #include <functional>
 #include <map>
 #include <span>
@@ -54,6 +55,10 @@ namespace HtmlToIp::detail
         // Whether any rule declares property (any letter case): when none
         // does, GetValue answers "" for every element.
         bool Declares(std::wstring_view property) const;
+
+        // Whether any selector names a class or an id: when none does, an
+        // element's classes and id change no answer, and need not be read.
+        bool NamesClassesOrIds() const { return !byId_.empty() || !byClass_.empty(); }
 
         // A property and its value, as the sheet holds them (the views stay
         // valid while the sheet the resolver was made from does).
@@ -106,6 +111,13 @@ namespace HtmlToIp::detail
         Index byClass_;
         Index byType_;
         std::vector<std::size_t> universal_;
+        // The type names filed, by first letter and length: most elements'
+        // names are none of them, and are turned away without hashing.
+        static std::size_t TypeKey(std::wstring_view name)
+        {
+            return ((static_cast<std::size_t>(name.front()) & 31) << 5) | (name.size() & 31);
+        }
+        std::bitset<1024> typeKeys_;
         // Every property some selector declares (lower case), sorted: a query
         // for any other needs no matching. Sheets declare few properties, so
         // a search here costs less than hashing the name.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using HtmlToIp::CssParser;
@@ -70,6 +71,27 @@ namespace
             const StyledElement element{c.tag, c.classes, c.id};
             EXPECT_EQ(resolver.GetValue(element, c.property), c.expected);
         }
+    }
+
+    // Type names are looked up only when some selector's name starts with
+    // the same letter and has the same length: names that share both, or
+    // differ only beyond ASCII, must still match exactly their own.
+    TEST(StyleResolverTest, TypeSelectorsMatchOnlyTheirOwnName)
+    {
+        const CssParser sheet = Sheet(L"th { color: th } td { color: td } caption { color: caption }"
+                                      L" a { color: a } b.x { color: bx }");
+        const StyleResolver resolver(sheet.rules);
+        EXPECT_TRUE(resolver.NamesClassesOrIds());
+        EXPECT_FALSE(StyleResolver(Sheet(L"th { color: th } * { margin: 0 }").rules).NamesClassesOrIds());
+        const std::vector<std::wstring_view> none;
+        const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+            {L"th", L"th"}, {L"TH", L"th"}, {L"td", L"td"}, {L"tr", L""}, {L"tt", L""}, {L"t", L""},
+            {L"caption", L"caption"}, {L"Caption", L"caption"}, {L"captio", L""}, {L"cAption", L"caption"},
+            {L"\u0163aption", L""}, {L"\u0174h", L""}, {L"a", L"a"}, {L"A", L"a"}, {L"q", L""}, {L"b", L""},
+            {L"abcdefghijklmnopqrstuvwxyzabcdefg", L""}, // 33 letters: as long as "a", modulo 32
+        };
+        for (const auto& [tag, expected] : cases)
+            EXPECT_EQ(resolver.GetValue({tag, none, L""}, L"color"), expected) << testing::PrintToString(std::wstring(tag));
     }
 
     TEST(StyleResolverTest, CombinatorsAndPseudoClassesNeverMatch)
