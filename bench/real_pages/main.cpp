@@ -12,7 +12,9 @@
 // HTML file. --root names the directory the pages' relative picture paths
 // start from; the concatenated file is placed so that they resolve from it as
 // well (links to the root's entries beside it and one level up). Every run is
-// a child process of its own, so that its peak resident memory is its own.
+// a child process of its own, so that its peak resident memory is its own;
+// the conversion and the parsers take turns, run by run, so that the
+// machine's slow spells do not fall on one of them only.
 #include "ParserBackend.h"
 
 #include <HtmlToIp/HtmlToIpConverter.h>
@@ -85,19 +87,23 @@ namespace
         return result;
     }
 
-    // The best time and the highest peak over several runs.
-    RunResult Measure(int runs, const std::function<bool()>& body)
+    // Keeps the best time and the highest peak of the runs it is given.
+    void Keep(RunResult& best, const RunResult& run, bool first)
     {
-        RunResult best;
-        best.seconds = 1e300;
-        best.ok = true;
-        for (int i = 0; i < runs; ++i)
-        {
-            const RunResult run = InChild(body);
-            best.seconds = std::min(best.seconds, run.seconds);
-            best.peakMegabytes = std::max(best.peakMegabytes, run.peakMegabytes);
-            best.ok = best.ok && run.ok;
-        }
+        best.seconds = first ? run.seconds : std::min(best.seconds, run.seconds);
+        best.peakMegabytes = first ? run.peakMegabytes : std::max(best.peakMegabytes, run.peakMegabytes);
+        best.ok = (first || best.ok) && run.ok;
+    }
+
+    // Runs each body runs times, taking turns (one run of each, then the
+    // next round), so that a slow spell of the machine falls on all of them
+    // alike and their ratios hold; the best time and highest peak of each.
+    std::vector<RunResult> MeasureInTurns(int runs, const std::vector<std::function<bool()>>& bodies)
+    {
+        std::vector<RunResult> best(bodies.size());
+        for (int round = 0; round < runs; ++round)
+            for (std::size_t i = 0; i < bodies.size(); ++i)
+                Keep(best[i], InChild(bodies[i]), round == 0);
         return best;
     }
 
@@ -220,18 +226,21 @@ int main(int argc, char** argv)
     {
         const std::vector<fs::path>& input = workload == 0 ? files : allFiles;
         std::printf("%s:\n", workload == 0 ? "pages one by one" : "all pages as one file");
-        const Row converted{"conversion (public API)", Measure(runs, [&] {
-                                RemoveDocument(ip);
-                                return ConvertAll(input, ip);
-                            })};
-        RemoveDocument(ip);
-        Print(converted, megabytes);
+        std::vector<std::function<bool()>> bodies{[&] {
+            RemoveDocument(ip);
+            return ConvertAll(input, ip);
+        }};
         for (const ParserBackend* parser : parsers)
+            bodies.push_back([&input, parser] { return ParseAll(*parser, input); });
+        const std::vector<RunResult> results = MeasureInTurns(runs, bodies);
+        RemoveDocument(ip);
+        const Row converted{"conversion (public API)", results[0]};
+        Print(converted, megabytes);
+        for (std::size_t i = 0; i < parsers.size(); ++i)
         {
-            const Row parsed{std::string(parser->name) + " parse only",
-                             Measure(runs, [&] { return ParseAll(*parser, input); })};
+            const Row parsed{std::string(parsers[i]->name) + " parse only", results[i + 1]};
             Print(parsed, megabytes);
-            ratios.emplace_back(std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parser->name +
+            ratios.emplace_back(std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parsers[i]->name +
                                     " parse only",
                                 parsed.result.seconds / converted.result.seconds);
         }
