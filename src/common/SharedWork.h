@@ -11,15 +11,16 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace HtmlToIp::detail
 {
-    // Polls done() for up to about kSpinFor; whether it turned true.
+    // Polls done() for up to about spinFor, yielding the processor between
+    // polls; whether it turned true.
     template <typename Done>
     bool SpinUntil(Done done, std::chrono::microseconds spinFor = std::chrono::microseconds(50))
     {
@@ -196,6 +197,8 @@ namespace HtmlToIp::detail
         std::deque<std::vector<Item>> batches_; // handed over, oldest first
         bool helperWaits_ = false;
         bool closing_ = false;
-        std::atomic<bool> available_{false}; // batches_ holds one or closing_; written under mutex_
+        // batches_ holds one, or closing_: written under mutex_, read by the
+        // helper's polls without it (only a hint: the wait below decides).
+        std::atomic<bool> available_{false};
     };
 }
