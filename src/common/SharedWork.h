@@ -132,23 +132,20 @@ namespace HtmlToIp::detail
                 changed_.notify_one();
         }
 
-        // Runs the oldest shared batch on this thread; false when none was left.
+        // Runs one shared item on this thread; false when none was left.
+        // Items are taken one at a time, so that at the end neither thread
+        // waits for more than one item of the other's.
         bool RunShared() noexcept
         {
-            std::vector<Item> taken;
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                if (batches_.empty())
-                    return false;
-                taken = TakeFront();
-            }
-            for (Item& item : taken)
-                work_(item);
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (batches_.empty())
+                return false;
+            Item item(TakeNext());
+            lock.unlock();
+            work_(item);
             return true;
         }
 
-        // A batch at a time, so that the threads take the lock once per
-        // batch rather than once per item.
         static void Run(void* self) noexcept
         {
             auto& shared = *static_cast<SharedWork*>(self);
@@ -168,23 +165,25 @@ namespace HtmlToIp::detail
                 shared.helperWaits_ = false;
                 if (shared.batches_.empty())
                     return; // closing, and nothing is left
-                std::vector<Item> taken = shared.TakeFront();
+                Item item(shared.TakeNext());
                 lock.unlock();
-                for (Item& item : taken)
-                    shared.work_(item);
-                taken.clear();
+                shared.work_(item);
                 lock.lock();
             }
         }
 
-        // Under mutex_, with a batch there: the oldest batch, moved out.
-        std::vector<Item> TakeFront() noexcept
+        // Under mutex_, with a batch there: the front batch's next item.
+        Item TakeNext() noexcept
         {
-            std::vector<Item> taken = std::move(batches_.front());
-            batches_.pop_front();
-            if (batches_.empty() && !closing_)
-                available_.store(false, std::memory_order_relaxed);
-            return taken;
+            Item item(std::move(batches_.front()[frontTaken_]));
+            if (++frontTaken_ == batches_.front().size())
+            {
+                batches_.pop_front();
+                frontTaken_ = 0;
+                if (batches_.empty() && !closing_)
+                    available_.store(false, std::memory_order_relaxed);
+            }
+            return item;
         }
 
         HelperThread* helper_;
@@ -194,11 +193,12 @@ namespace HtmlToIp::detail
         bool started_ = false;    // the helper runs Run
         std::mutex mutex_;
         std::condition_variable changed_;
-        std::deque<std::vector<Item>> batches_; // handed over, oldest first
+        std::deque<std::vector<Item>> batches_; // handed over; the front one from frontTaken_ on
+        std::size_t frontTaken_ = 0;
         bool helperWaits_ = false;
         bool closing_ = false;
         // batches_ holds one, or closing_: written under mutex_, read by the
-        // helper's polls without it (only a hint: the wait below decides).
+        // helper's polls without it (a hint only: the wait on changed_ decides).
         std::atomic<bool> available_{false};
     };
 }
