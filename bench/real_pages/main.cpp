@@ -49,6 +49,7 @@ namespace
     {
         double seconds = 0;
         double peakMegabytes = 0;
+        std::vector<double> rounds; // each run's time, in the order run
         bool ok = false;
     };
 
@@ -103,8 +104,27 @@ namespace
         std::vector<RunResult> best(bodies.size());
         for (int round = 0; round < runs; ++round)
             for (std::size_t i = 0; i < bodies.size(); ++i)
-                Keep(best[i], InChild(bodies[i]), round == 0);
+            {
+                const RunResult run = InChild(bodies[i]);
+                Keep(best[i], run, round == 0);
+                best[i].rounds.push_back(run.seconds);
+            }
         return best;
+    }
+
+    // The median over rounds of the ratio of two bodies' times in the same
+    // round: runs next to each other share the machine's state of the moment.
+    double MedianRoundRatio(const RunResult& numerator, const RunResult& denominator)
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < numerator.rounds.size() && i < denominator.rounds.size(); ++i)
+            if (denominator.rounds[i] > 0)
+                ratios.push_back(numerator.rounds[i] / denominator.rounds[i]);
+        if (ratios.empty())
+            return 0;
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t middle = ratios.size() / 2;
+        return ratios.size() % 2 != 0 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
     }
 
     bool ParseAll(const ParserBackend& backend, const std::vector<fs::path>& files)
@@ -221,7 +241,13 @@ int main(int argc, char** argv)
 #endif
     std::printf("%zu pages, %.1f MB; best of %d runs; IP documents in %s\n", files.size(), megabytes, runs,
                 dir.string().c_str());
-    std::vector<std::pair<std::string, double>> ratios;
+    struct Ratio
+    {
+        std::string what;
+        double ofBest;      // best time against best time
+        double roundMedian; // the median of each round's ratio
+    };
+    std::vector<Ratio> ratios;
     for (int workload = 0; workload < 2; ++workload)
     {
         const std::vector<fs::path>& input = workload == 0 ? files : allFiles;
@@ -240,14 +266,15 @@ int main(int argc, char** argv)
         {
             const Row parsed{std::string(parsers[i]->name) + " parse only", results[i + 1]};
             Print(parsed, megabytes);
-            ratios.emplace_back(std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parsers[i]->name +
-                                    " parse only",
-                                parsed.result.seconds / converted.result.seconds);
+            const std::string what =
+                std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parsers[i]->name + " parse only";
+            ratios.push_back({what, parsed.result.seconds / converted.result.seconds,
+                              MedianRoundRatio(parsed.result, converted.result)});
         }
     }
-    std::printf("throughput ratios:\n");
-    for (const auto& [what, ratio] : ratios)
-        std::printf("  %-50s %5.2fx\n", what.c_str(), ratio);
+    std::printf("throughput ratios (of the best runs; median of the rounds' own):\n");
+    for (const Ratio& ratio : ratios)
+        std::printf("  %-50s %5.2fx %5.2fx\n", ratio.what.c_str(), ratio.ofBest, ratio.roundMedian);
     fs::remove_all(dir);
     return 0;
 }
