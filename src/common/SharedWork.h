@@ -5,39 +5,17 @@
 
 #include "common/HelperThread.h"
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace HtmlToIp::detail
 {
-    // Polls done() for up to about spinFor, yielding the processor between
-    // polls; whether it turned true.
-    template <typename Done>
-    bool SpinUntil(Done done, std::chrono::microseconds spinFor = std::chrono::microseconds(50))
-    {
-        const auto until = std::chrono::steady_clock::now() + spinFor;
-        for (;;)
-        {
-            for (int i = 0; i < 64; ++i)
-            {
-                if (done())
-                    return true;
-                std::this_thread::yield();
-            }
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-        }
-    }
-
     // Runs work(item) once for every item added, in no particular order and
     // on either thread, all before Finish returns. Without a helper, or
     // when its thread cannot start, every item runs on the caller's thread
@@ -84,7 +62,6 @@ namespace HtmlToIp::detail
                 {
                     const std::lock_guard<std::mutex> lock(mutex_);
                     closing_ = true;
-                    available_.store(true, std::memory_order_release);
                     wake = helperWaits_;
                 }
                 if (wake)
@@ -102,11 +79,7 @@ namespace HtmlToIp::detail
         }
 
     private:
-        bool Start() noexcept
-        {
-            available_.store(false, std::memory_order_relaxed);
-            return started_ = helper_ != nullptr && helper_->Start(&Run, this);
-        }
+        bool Start() noexcept { return started_ = helper_ != nullptr && helper_->Start(&Run, this); }
 
         void RunBatch() noexcept
         {
@@ -124,7 +97,6 @@ namespace HtmlToIp::detail
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 batches_.push_back(std::move(batch_)); // no effect when it throws
-                available_.store(true, std::memory_order_release);
                 wake = helperWaits_;
             }
             batch_ = {};
@@ -152,14 +124,6 @@ namespace HtmlToIp::detail
             std::unique_lock<std::mutex> lock(shared.mutex_);
             for (;;)
             {
-                if (shared.batches_.empty() && !shared.closing_)
-                {
-                    // Batches mostly follow each other closer than a wake-up
-                    // costs the caller: look for one a while before sleeping.
-                    lock.unlock();
-                    SpinUntil([&] { return shared.available_.load(std::memory_order_acquire); });
-                    lock.lock();
-                }
                 shared.helperWaits_ = true;
                 shared.changed_.wait(lock, [&] { return !shared.batches_.empty() || shared.closing_; });
                 shared.helperWaits_ = false;
@@ -180,8 +144,6 @@ namespace HtmlToIp::detail
             {
                 batches_.pop_front();
                 frontTaken_ = 0;
-                if (batches_.empty() && !closing_)
-                    available_.store(false, std::memory_order_relaxed);
             }
             return item;
         }
@@ -197,8 +159,5 @@ namespace HtmlToIp::detail
         std::size_t frontTaken_ = 0;
         bool helperWaits_ = false;
         bool closing_ = false;
-        // batches_ holds one, or closing_: written under mutex_, read by the
-        // helper's polls without it (a hint only: the wait on changed_ decides).
-        std::atomic<bool> available_{false};
     };
 }

@@ -324,21 +324,8 @@ namespace HtmlToIp::detail
 
     wchar_t* DecodeUtf8To(std::string_view bytes, wchar_t* out)
     {
-        // ASCII eight bytes at a time, widened as they are checked: most
-        // text is ASCII, and this is the copy of every text of a page.
-        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        const auto* end = p + bytes.size();
-        for (; end - p >= 8; p += 8, out += 8)
-        {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & kHighBits) != 0)
-                break;
-            CopyAscii(p, 8, out);
-        }
         DecodeUtf8(
-            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
+            bytes,
             [&](std::string_view ascii) {
                 out = CopyAscii(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size(), out);
             },
