@@ -164,7 +164,7 @@ namespace HtmlToIp::detail
 
         if (resolver_)
         {
-            const ClassNames classes(resolver_->NamesClassesOrIds() ? attributes.classes : std::wstring_view());
+            const ClassNames classes(resolver_->ClassesToMatch(attributes.classes));
             const StyledElement styled{name, classes.Names(), attributes.id};
             for (const auto& [property, value] : resolver_->GetDeclarations(styled))
                 ApplyDeclaration(presentation, property, value);

@@ -59,6 +59,12 @@ namespace HtmlToIp::detail
         // Whether any selector names a class or an id: when none does, an
         // element's classes and id change no answer, and need not be read.
         bool NamesClassesOrIds() const { return !byId_.empty() || !byClass_.empty(); }
+        // An element's class attribute as far as it can matter: empty when
+        // no selector names a class or an id, so that it is not split.
+        std::wstring_view ClassesToMatch(std::wstring_view classes) const
+        {
+            return NamesClassesOrIds() ? classes : std::wstring_view();
+        }
 
         // A property and its value, as the sheet holds them (the views stay
         // valid while the sheet the resolver was made from does).

@@ -302,7 +302,7 @@ namespace HtmlToIp::detail
                 const StyleResolver* styles = presenter.Resolver();
                 if (!value.empty() || !styles || !SheetDeclares(*styles, property))
                     return value;
-                const ClassNames classes(styles->NamesClassesOrIds() ? attributes.classes : std::wstring_view());
+                const ClassNames classes(styles->ClassesToMatch(attributes.classes));
                 StyledElement styled{element.name(), classes.Names(), attributes.id};
                 return styles->GetValue(styled, property);
             }
