@@ -1,7 +1,7 @@
 // The library's parser: modest's MyHTML, configured as the library uses it.
 #include "ParserBackend.h"
 
-#include "html/HtmlReader.h"
+#include "html/HtmlStream.h"
 #include "html/ModestParser.h"
 
 #include <algorithm>

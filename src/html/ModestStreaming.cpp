@@ -10,14 +10,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        // The child of body that holds node, or null when node is not below body.
-        myhtml_tree_node_t* BodyChildHolding(myhtml_tree_node_t* node, const myhtml_tree_node_t* body)
-        {
-            while (node != nullptr && node->parent != body)
-                node = node->parent;
-            return node;
-        }
-
         // Gives the node, its token and the token's attribute records back
         // to their pools. The strings stay with the tree until it goes:
         // MyHTML's cache of freed strings is a tree that degenerates into a
@@ -32,40 +24,85 @@ namespace HtmlToIp::detail
             }
             myhtml_tree_node_delete(node); // unlinks it and frees the node itself
         }
+
+        bool IsOpenFormatting(myhtml_tree_t* tree, myhtml_tree_node_t* node)
+        {
+            for (std::size_t i = 0; i < tree->active_formatting->length; ++i)
+                if (tree->active_formatting->list[i] == node)
+                    return !myhtml_tree_active_formatting_is_marker(tree, node);
+            return false;
+        }
     }
 
-    std::vector<myhtml_tree_node_t*> FinishedBodyChildren(myhtml_tree_t* tree)
+    void SettledTreeFinder::Find(myhtml_tree_t* tree, std::vector<SettledNode>& out)
     {
-        std::vector<myhtml_tree_node_t*> finished;
         myhtml_tree_node_t* body = tree->node_body;
         // While a frameset may still replace the body, nothing in it is final.
-        if (body == nullptr || body->last_child == nullptr || (tree->flags & MyHTML_TREE_FLAGS_FRAMESET_OK) != 0)
-            return finished;
-        // The body children the builder may still reach: each holds an open
-        // element, an active formatting element or the open form.
-        std::vector<myhtml_tree_node_t*> busy;
+        if (body == nullptr || (tree->flags & MyHTML_TREE_FLAGS_FRAMESET_OK) != 0)
+            return;
+        const myhtml_tree_list_t& open = *tree->open_elements;
+        // The nodes the builder may still reach: each open element, active
+        // formatting element and the open form, with their ancestors.
+        busy_.clear();
         const auto hold = [&](myhtml_tree_node_t* node) {
-            if (myhtml_tree_node_t* child = node != nullptr ? BodyChildHolding(node, body) : nullptr)
-                busy.push_back(child);
+            for (; node != nullptr && node != body; node = node->parent)
+                busy_.push_back(node);
         };
-        for (std::size_t i = 0; i < tree->open_elements->length; ++i)
-            hold(tree->open_elements->list[i]);
+        // An open element's ancestors are open elements before it: only the
+        // innermost one's chain is walked whole.
+        for (std::size_t i = open.length; i-- > 0;)
+            if (i + 1 == open.length || open.list[i + 1]->parent != open.list[i])
+                hold(open.list[i]);
         for (std::size_t i = 0; i < tree->active_formatting->length; ++i)
             if (!myhtml_tree_active_formatting_is_marker(tree, tree->active_formatting->list[i]))
                 hold(tree->active_formatting->list[i]);
         hold(tree->node_form);
-        std::sort(busy.begin(), busy.end());
-        for (myhtml_tree_node_t* child = body->child; child != nullptr && child != body->last_child;
-             child = child->next)
+        std::sort(busy_.begin(), busy_.end());
+        const auto isBusy = [&](myhtml_tree_node_t* node) { return std::binary_search(busy_.begin(), busy_.end(), node); };
+
+        std::size_t stackAt = 0; // where parent stands among the open elements
+        while (stackAt < open.length && open.list[stackAt] != body)
+            ++stackAt;
+        myhtml_tree_node_t* parent = body;
+        for (std::size_t depth = 0;; ++depth, ++stackAt)
         {
-            if (std::binary_search(busy.begin(), busy.end(), child))
-                break; // what follows keeps its place behind it
-            finished.push_back(child);
+            const std::size_t before = out.size();
+            myhtml_tree_node_t* stop = nullptr; // the first child not settled
+            for (myhtml_tree_node_t* child = parent->child; child != nullptr; child = child->next)
+            {
+                if (child == parent->last_child || isBusy(child))
+                {
+                    stop = child;
+                    break;
+                }
+                out.push_back({child, parent, false});
+                if (depth < opened_.size() && opened_[depth] == child)
+                    opened_.resize(depth); // ended, and handed over with what it has left
+            }
+            if (stop == nullptr || !isBusy(stop))
+                return;
+            const myhtml_tag_id_t tag = myhtml_node_tag_id(stop);
+            if (tag == MyHTML_TAG_TABLE)
+            {
+                if (out.size() > before && myhtml_node_tag_id(out.back().node) == MyHTML_TAG__TEXT)
+                    out.pop_back(); // foster parenting may still append to it
+                return;
+            }
+            // Open below parent, and one the builder only ever appends to.
+            if (stackAt + 1 >= open.length || open.list[stackAt + 1] != stop || tag == MyHTML_TAG_TEMPLATE ||
+                myhtml_node_namespace(stop) != MyHTML_NAMESPACE_HTML || IsOpenFormatting(tree, stop))
+                return;
+            if (depth >= opened_.size() || opened_[depth] != stop)
+            {
+                opened_.resize(depth);
+                out.push_back({stop, parent, true});
+                opened_.push_back(stop);
+            }
+            parent = stop;
         }
-        return finished;
     }
 
-    void DeleteFinishedSubtree(myhtml_tree_node_t* top) noexcept
+    void DeleteSettledSubtree(myhtml_tree_node_t* top) noexcept
     {
         // Post-order: a leaf at a time, so that no stack grows with depth.
         myhtml_tree_node_t* node = top;

@@ -9,6 +9,7 @@
 #include "html/ClassList.h"
 #include "html/ElementKinds.h"
 #include "html/HtmlSerializer.h"
+#include "html/HtmlStream.h"
 #include "html/PresentationAttributes.h"
 #include "html/TreeWalk.h"
 #include "latex/LatexFormula.h"
@@ -126,43 +127,38 @@ namespace HtmlToIp::detail
             {
             }
 
-            // The children of body (or of the document element, for a
-            // document without one) from first on; then every child of body
-            // but those of the inline run still open is removed, being done
-            // with (on the last piece only where that run renders from body).
-            void Feed(pugi::xml_node body, pugi::xml_node first, bool last)
+            // What a piece added below body (or the document element, for a
+            // document without one). The elements in open (body among them,
+            // but on the last piece) get more children in later pieces: the
+            // walk goes into those that hold blocks, and waits for the end of
+            // the others. Then every node walked is removed, being done with,
+            // but those of an inline run still open and the open elements; on
+            // the last piece, nothing is.
+            void Feed(pugi::xml_node body, const std::vector<pugi::xml_node>& open, bool last)
             {
+                if (!started)
+                    frames.push_back({body, {}, {}, true});
+                started = true;
                 {
                     // The texts still to render read this piece's nodes:
                     // all are rendered before any goes, however the walk ends.
                     const RenderAtExit rendered{*this};
-                    WalkPiece(body, first);
+                    Walk(open);
                 }
                 // The next piece may change the shells' attributes and reuse
                 // the addresses of the nodes freed below.
                 alignments.clear();
-                // A run that is still the body's whole content renders from
-                // the body itself, which must then hold nothing else.
-                if (failure || (last && !bodyRunIsWhole))
-                    return;
-                const LeaveOut inRun = AnyOf(bodyRun);
-                for (pugi::xml_node child = body.first_child(); child;)
-                {
-                    const pugi::xml_node next = child.next_sibling();
-                    if (!inRun || !inRun(child))
-                        body.remove_child(child);
-                    child = next;
-                }
+                if (!failure && !last)
+                    RemoveWalked(open);
             }
 
-            // After the last Feed: the inline run body ends with. Blank
-            // paragraphs are left out.
-            Result<RecordQueue> Finish(const pugi::xml_node& body)
+            // After the last Feed. Blank paragraphs are left out.
+            Result<RecordQueue> Finish()
             {
                 {
                     const RenderAtExit rendered{*this};
                     if (!failure)
-                        FlushRun(body, bodyRun, bodyRunIsWhole);
+                        Walk({});
                 }
                 if (failure)
                     return std::move(*failure);
@@ -267,26 +263,99 @@ namespace HtmlToIp::detail
                 }
             };
 
-            // The children of body from first on.
-            void WalkPiece(const pugi::xml_node& body, pugi::xml_node first)
+            // Walks containers, each with the inline run it has open, from
+            // where the last piece stopped; returns at the end of an element
+            // still open, or before an open one it must wait for.
+            void Walk(const std::vector<pugi::xml_node>& open)
             {
-                for (pugi::xml_node child = first; child && !failure; child = child.next_sibling())
+                const auto isOpen = [&](const pugi::xml_node& node) {
+                    return std::find(open.begin(), open.end(), node) != open.end();
+                };
+                while (!frames.empty() && !failure)
                 {
+                    Frame& frame = frames.back();
+                    const pugi::xml_node child = frame.walked ? frame.walked.next_sibling() : frame.container.first_child();
+                    if (!child)
+                    {
+                        if (isOpen(frame.container))
+                            return; // the rest comes in later pieces
+                        // A run that is body's whole content renders from
+                        // body itself, which must then hold nothing else.
+                        if (frames.size() == 1 && frame.runIsWhole)
+                            RemoveAllBut(frame.container, AnyOf(frame.run), {});
+                        FlushRun(frame.container, frame.run, frame.runIsWhole);
+                        frames.pop_back();
+                        continue;
+                    }
+                    if (isOpen(child) && !MayEnterOpen(child))
+                        return; // walked once it has ended
+                    frame.walked = child;
                     const Role role = RoleOf(child);
                     if (role == Role::Inline)
                     {
-                        bodyRun.push_back(child);
+                        frame.run.push_back(child);
                         continue;
                     }
                     if (role == Role::Skip)
                         continue;
-                    FlushRun(body, bodyRun, false);
-                    bodyRunIsWhole = false;
+                    FlushRun(frame.container, frame.run, false);
+                    frame.runIsWhole = false;
                     WalkContainerChild(child, role);
+                    // Containers, and those a list held, are walked next, in order.
                     std::vector<pugi::xml_node> containers = std::move(pending);
                     pending.clear();
-                    for (const pugi::xml_node& container : containers)
-                        WalkContainer(container);
+                    for (auto it = containers.rbegin(); it != containers.rend(); ++it)
+                        frames.push_back({*it, {}, {}, true}); // invalidates frame
+                }
+            }
+
+            // An element still being parsed is walked into while it reads as
+            // a container, which its attributes and style alone decide.
+            bool MayEnterOpen(const pugi::xml_node& element) const
+            {
+                const ElementKind kind = TraitsOf(element.name()).kind;
+                return (kind == ElementKind::Container || kind == ElementKind::TablePart) &&
+                       RoleOf(element) == Role::Container;
+            }
+
+            // Removes what each container's walk is done with: every child
+            // walked but those of its open inline run and the one the walk
+            // went into. A container whose run is still its whole content
+            // keeps its children, as the run renders from it (body excepted,
+            // which keeps only the run).
+            void RemoveWalked(const std::vector<pugi::xml_node>& open)
+            {
+                for (std::size_t i = 0; i < frames.size(); ++i)
+                {
+                    Frame& frame = frames[i];
+                    if (!frame.walked || (i != 0 && frame.runIsWhole))
+                        continue;
+                    // The child that holds the next container walked: it, or
+                    // a list with a stray container inside.
+                    pugi::xml_node inner = i + 1 < frames.size() ? frames[i + 1].container : pugi::xml_node();
+                    while (inner && inner.parent() != frame.container)
+                        inner = inner.parent();
+                    const LeaveOut inRun = AnyOf(frame.run);
+                    RemoveAllBut(frame.container, [&](const pugi::xml_node& child) {
+                        return child == inner || (inRun && inRun(child)) ||
+                               std::find(open.begin(), open.end(), child) != open.end();
+                    }, frame.walked);
+                    frame.walked = inner ? inner : frame.run.empty() ? pugi::xml_node() : frame.run.back();
+                }
+            }
+
+            // Removes the children of container up to last (all, when null) but those kept.
+            static void RemoveAllBut(pugi::xml_node container, const LeaveOut& kept, const pugi::xml_node& last)
+            {
+                for (pugi::xml_node child = container.first_child(); child;)
+                {
+                    const pugi::xml_node next = child.next_sibling();
+                    const bool wasLast = child == last;
+                    if (!kept || !kept(child))
+                        container.remove_child(child);
+                    if (wasLast)
+                        return;
+                    child = next;
                 }
             }
 
@@ -741,59 +810,22 @@ namespace HtmlToIp::detail
                 }
             }
 
-            // Containers are walked with an explicit stack of (container, next child).
-            void WalkContainer(const pugi::xml_node& root)
-            {
-                struct Frame
-                {
-                    pugi::xml_node container;
-                    pugi::xml_node next;
-                    std::vector<pugi::xml_node> run;
-                    bool runIsWhole; // the run started at the first child
-                };
-                std::vector<Frame> stack;
-                stack.push_back({root, root.first_child(), {}, true});
-                while (!stack.empty() && !failure)
-                {
-                    Frame& frame = stack.back();
-                    if (!frame.next)
-                    {
-                        FlushRun(frame.container, frame.run, frame.runIsWhole);
-                        stack.pop_back();
-                        continue;
-                    }
-                    pugi::xml_node child = frame.next;
-                    frame.next = child.next_sibling();
-                    const Role role = RoleOf(child);
-                    if (role == Role::Inline)
-                    {
-                        frame.run.push_back(child);
-                        continue;
-                    }
-                    if (role == Role::Skip)
-                        continue;
-                    FlushRun(frame.container, frame.run, false);
-                    frame.runIsWhole = false;
-                    WalkContainerChild(child, role);
-                    // Lists may have queued stray containers as well.
-                    if (!pending.empty())
-                    {
-                        std::vector<pugi::xml_node> containers = std::move(pending);
-                        pending.clear();
-                        for (auto it = containers.rbegin(); it != containers.rend(); ++it)
-                            stack.push_back({*it, it->first_child(), {}, true});
-                    }
-                }
-            }
-
             const WalkContext& context;
             const ElementPresenter unstyled{nullptr};  // when the context gives no presenter
             const ElementPresenter& presenter;
             RecordQueue records;
-            std::vector<pugi::xml_node> pending;
-            // The inline run at the top of a document walked in pieces.
-            std::vector<pugi::xml_node> bodyRun;
-            bool bodyRunIsWhole = true;
+            std::vector<pugi::xml_node> pending; // containers met, to walk next
+            // The containers being walked, body first, each inside the one
+            // before; they stay from one piece to the next.
+            struct Frame
+            {
+                pugi::xml_node container;
+                pugi::xml_node walked; // the last child walked; null: none yet
+                std::vector<pugi::xml_node> run;
+                bool runIsWhole; // the run started at the first child
+            };
+            std::vector<Frame> frames;
+            bool started = false;
             mutable std::vector<std::pair<std::wstring, bool>> declaredProperties;
             // InheritedAlignment's answers by element, for the piece being
             // walked: its nodes are freed (and their addresses reused) after it.
@@ -816,17 +848,17 @@ namespace HtmlToIp::detail
         public:
             explicit WalkingReader(const WalkContext& context) : context_(context), walker_(std::in_place, context) {}
 
-            Result<void> Read(pugi::xml_node body, pugi::xml_node first, bool last) override
+            Result<void> Read(pugi::xml_node body, const std::vector<pugi::xml_node>& open, bool last) override
             {
-                walker_->Feed(body, first, last);
+                walker_->Feed(body, open, last);
                 if (walker_->Failure())
                     return *walker_->Failure();
                 return Success();
             }
 
-            Result<void> End(pugi::xml_node body) override
+            Result<void> End(pugi::xml_node) override
             {
-                result_ = walker_->Finish(body);
+                result_ = walker_->Finish();
                 if (!*result_)
                     return result_->error();
                 return Success();

@@ -38,4 +38,5 @@ RC_GTEST_PROP(StreamedWalkProperties, PiecesGiveTheRecordsOfTheWholeDocument, ()
     const Walks walks = WalkBothWays(html, presenter, chunkBytes);
     RC_ASSERT(walks.streamed == walks.whole);
     RC_ASSERT(walks.shared == walks.whole);
+    RC_ASSERT(StreamedBody(html, chunkBytes) == WholeBody(html));
 }

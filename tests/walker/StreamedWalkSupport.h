@@ -7,7 +7,8 @@
 #include "css/CssSheetParser.h"
 #include "common/HelperThread.h"
 #include "css/ElementPresentation.h"
-#include "html/HtmlReader.h"
+#include "html/HtmlSerializer.h"
+#include "html/HtmlStream.h"
 #include "walker/HtmlDocumentWalker.h"
 
 #include <filesystem>
@@ -36,6 +37,36 @@ namespace streamed_walk
         std::string streamed; // in pieces of chunkBytes
         std::string shared;   // the same, the texts rendered on two threads
     };
+
+    // The body a stream builds when its reader removes nothing, as markup:
+    // every piece lands where the whole tree has it.
+    inline std::wstring StreamedBody(std::string_view utf8, std::size_t chunkBytes)
+    {
+        struct Keeping final : HtmlBodyReader
+        {
+            std::wstring markup;
+            Result<void> Read(pugi::xml_node, const std::vector<pugi::xml_node>&, bool) override { return Success(); }
+            Result<void> End(pugi::xml_node body) override
+            {
+                markup = SerializeOuterHtml(body);
+                return Success();
+            }
+            void Restart() override { markup.clear(); }
+        } keeping;
+        if (!StreamHtmlUtf8(utf8, keeping, nullptr, chunkBytes))
+            return L"error";
+        return keeping.markup;
+    }
+
+    inline std::wstring WholeBody(std::string_view utf8)
+    {
+        pugi::xml_document doc;
+        if (!ParseHtmlUtf8(utf8, doc))
+            return L"error";
+        const pugi::xml_node html = doc.document_element();
+        const pugi::xml_node body = html.child(L"body");
+        return SerializeOuterHtml(body ? body : html);
+    }
 
     inline Walks WalkBothWays(std::string_view utf8, const ElementPresenter& presenter, std::size_t chunkBytes,
                               const std::filesystem::path& folder = {})

@@ -81,6 +81,8 @@ TEST_P(StreamedWalk, GivesTheRecordsOfTheWholeDocument)
         const Walks walks = WalkBothWays(GetParam().html, presenter, chunkBytes);
         EXPECT_EQ(walks.streamed, walks.whole) << "chunks of " << chunkBytes << " bytes";
         EXPECT_EQ(walks.shared, walks.whole) << "chunks of " << chunkBytes << " bytes";
+        EXPECT_EQ(StreamedBody(GetParam().html, chunkBytes), WholeBody(GetParam().html))
+            << "chunks of " << chunkBytes << " bytes";
     }
 }
 
@@ -168,6 +170,64 @@ TEST(StreamedWalkOfLongDocuments, InlineRunKeptAcrossManyPieces)
     }
 }
 
+// Pages often hold all their content in one block (a wrapper div): the
+// blocks inside it are handed over and freed while it is still open, so no
+// piece holds much more than a chunk's worth of the tree.
+TEST(StreamedWalkOfLongDocuments, BlocksInsideAnOpenBlockComeInPieces)
+{
+    std::string html = "<div class=document><div class=body><section>";
+    for (int i = 0; i < 3000; ++i)
+        html += "<p>paragraph " + std::to_string(i) + " with <b>bold</b> and <a href=x>a link</a></p>\n";
+    html += "</section></div></div><p>after";
+
+    struct Counting final : HtmlBodyReader
+    {
+        std::size_t reads = 0, mostNodes = 0, deepestOpen = 0;
+        Result<void> Read(pugi::xml_node body, const std::vector<pugi::xml_node>& open, bool last) override
+        {
+            ++reads;
+            std::size_t nodes = 0;
+            for (pugi::xml_node node = body.first_child(); node; )
+            {
+                ++nodes;
+                if (node.first_child())
+                    node = node.first_child();
+                else
+                {
+                    while (node != body && !node.next_sibling())
+                        node = node.parent();
+                    node = node == body ? pugi::xml_node() : node.next_sibling();
+                }
+            }
+            mostNodes = std::max(mostNodes, nodes);
+            deepestOpen = std::max(deepestOpen, open.size());
+            for (std::size_t i = 1; i < open.size(); ++i)
+                EXPECT_EQ(open[i].parent(), open[i - 1]);
+            if (last)
+                return Success();
+            // Frees every node but the open ones, as a walk would.
+            for (std::size_t i = 0; i < open.size(); ++i)
+            {
+                pugi::xml_node parent = open[i];
+                for (pugi::xml_node child = parent.first_child(); child;)
+                {
+                    const pugi::xml_node next = child.next_sibling();
+                    if (i + 1 == open.size() || child != open[i + 1])
+                        parent.remove_child(child);
+                    child = next;
+                }
+            }
+            return Success();
+        }
+        Result<void> End(pugi::xml_node) override { return Success(); }
+        void Restart() override { ADD_FAILURE() << "restarted"; }
+    } counting;
+    ASSERT_TRUE(StreamHtmlUtf8(html, counting, nullptr, 16 * 1024));
+    EXPECT_GE(counting.reads, 10u);
+    EXPECT_GE(counting.deepestOpen, 4u); // body, the two divs, the section
+    EXPECT_LT(counting.mostNodes, 3000u * 8 / 4); // about 8 nodes a paragraph
+}
+
 TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
 {
     const fs::path fixtures = HTMLTOIP_GOLDEN_FIXTURES;
@@ -214,6 +274,8 @@ TEST(StreamedWalkOfFiles, EveryHtml5libTreeConstructionDocument)
                 EXPECT_EQ(walks.streamed, walks.whole)
                     << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
                 EXPECT_EQ(walks.shared, walks.whole)
+                    << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
+                EXPECT_EQ(StreamedBody(html, chunkBytes), WholeBody(html))
                     << entry.path().filename() << ", chunks of " << chunkBytes << ":\n" << html;
             }
         };
