@@ -7,7 +7,6 @@
 #include "css/CssSheetParser.h"
 #include "common/HelperThread.h"
 #include "css/ElementPresentation.h"
-#include "html/HtmlSerializer.h"
 #include "html/HtmlStream.h"
 #include "walker/HtmlDocumentWalker.h"
 
@@ -38,24 +37,45 @@ namespace streamed_walk
         std::string shared;   // the same, the texts rendered on two threads
     };
 
-    // The body a stream builds when its reader removes nothing, as markup:
-    // every piece lands where the whole tree has it.
+    // A subtree node by node, one line each (so that two adjacent texts
+    // differ from one): type, name, attributes, text; children indented.
+    inline std::wstring DumpTree(const pugi::xml_node& top)
+    {
+        std::wstring dump;
+        std::vector<std::pair<pugi::xml_node, std::size_t>> stack{{top, 0}};
+        while (!stack.empty())
+        {
+            const auto [node, depth] = stack.back();
+            stack.pop_back();
+            dump.append(2 * depth, L' ');
+            dump += std::to_wstring(static_cast<int>(node.type())) + L" " + node.name();
+            for (const pugi::xml_attribute& attribute : node.attributes())
+                dump += std::wstring(L" ") + attribute.name() + L"=\"" + attribute.value() + L"\"";
+            dump += std::wstring(L" [") + node.value() + L"]\n";
+            for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                stack.push_back({child, depth + 1});
+        }
+        return dump;
+    }
+
+    // The body a stream builds when its reader removes nothing: every piece
+    // lands where the whole tree has it.
     inline std::wstring StreamedBody(std::string_view utf8, std::size_t chunkBytes)
     {
         struct Keeping final : HtmlBodyReader
         {
-            std::wstring markup;
+            std::wstring dump;
             Result<void> Read(pugi::xml_node, const std::vector<pugi::xml_node>&, bool) override { return Success(); }
             Result<void> End(pugi::xml_node body) override
             {
-                markup = SerializeOuterHtml(body);
+                dump = DumpTree(body);
                 return Success();
             }
-            void Restart() override { markup.clear(); }
+            void Restart() override { dump.clear(); }
         } keeping;
         if (!StreamHtmlUtf8(utf8, keeping, nullptr, chunkBytes))
             return L"error";
-        return keeping.markup;
+        return keeping.dump;
     }
 
     inline std::wstring WholeBody(std::string_view utf8)
@@ -65,7 +85,7 @@ namespace streamed_walk
             return L"error";
         const pugi::xml_node html = doc.document_element();
         const pugi::xml_node body = html.child(L"body");
-        return SerializeOuterHtml(body ? body : html);
+        return DumpTree(body ? body : html);
     }
 
     inline Walks WalkBothWays(std::string_view utf8, const ElementPresenter& presenter, std::size_t chunkBytes,
