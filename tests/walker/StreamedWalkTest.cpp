@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -226,6 +227,58 @@ TEST(StreamedWalkOfLongDocuments, BlocksInsideAnOpenBlockComeInPieces)
     EXPECT_GE(counting.reads, 10u);
     EXPECT_GE(counting.deepestOpen, 4u); // body, the two divs, the section
     EXPECT_LT(counting.mostNodes, 3000u * 8 / 4); // about 8 nodes a paragraph
+}
+
+// The walk frees what it is done with inside a block still open: walking a
+// page held in one block never holds much of its DOM at once. Measured as the
+// most memory pugixml held at once, against the walk of the whole tree.
+namespace
+{
+    std::size_t pugiHeld = 0, pugiMostHeld = 0;
+
+    void* CountingAllocate(std::size_t size)
+    {
+        auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+        if (block == nullptr)
+            return nullptr;
+        *block = size;
+        pugiHeld += size;
+        pugiMostHeld = std::max(pugiMostHeld, pugiHeld);
+        return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+    }
+
+    void CountingDeallocate(void* pointer)
+    {
+        if (pointer == nullptr)
+            return;
+        auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
+        pugiHeld -= *block;
+        std::free(block);
+    }
+
+    std::size_t MostPugiMemory(const std::string& html, std::size_t chunkBytes)
+    {
+        const ElementPresenter presenter(nullptr);
+        WalkContext context;
+        context.presenter = &presenter;
+        pugi::set_memory_management_functions(&CountingAllocate, &CountingDeallocate);
+        pugiHeld = pugiMostHeld = 0;
+        const bool walked = static_cast<bool>(WalkHtmlUtf8(html, context, nullptr, chunkBytes));
+        pugi::set_memory_management_functions(&std::malloc, &std::free);
+        EXPECT_TRUE(walked);
+        return pugiMostHeld;
+    }
+}
+
+TEST(StreamedWalkOfLongDocuments, FreesWhatItWalkedInsideAnOpenBlock)
+{
+    std::string html = "<div class=document><div class=body><section>";
+    for (int i = 0; i < 4000; ++i)
+        html += "<p>paragraph " + std::to_string(i) + " with <b>bold</b> text</p><ul><li>an item</ul>\n";
+    html += "</section></div></div>";
+    const std::size_t whole = MostPugiMemory(html, std::numeric_limits<std::size_t>::max());
+    const std::size_t streamed = MostPugiMemory(html, 16 * 1024);
+    EXPECT_LT(streamed, whole / 8) << "whole " << whole << " bytes, streamed " << streamed;
 }
 
 TEST(StreamedWalkOfFiles, GoldenDocumentsWithTheirStyleSheet)
