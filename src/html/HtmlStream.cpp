@@ -30,11 +30,13 @@ namespace HtmlToIp::detail
         class PieceMaker
         {
         public:
-            // Throws only std::bad_alloc.
+            // Nothing when nothing became settled. Throws only std::bad_alloc.
             Piece Make(myhtml_tree_t* tree)
             {
                 Piece piece;
                 finder_.Find(tree, piece.settled);
+                if (piece.settled.empty())
+                    return piece; // the tags met so far go with the next piece
                 piece.ownTagNames = OwnTagNames(tree, ownTagsKnown_);
                 ownTagsKnown_ += piece.ownTagNames.size();
                 if (tree->node_html != nullptr)

@@ -67,6 +67,8 @@ namespace
         // After a doctype's name MyHTML waits for six bytes (PUBLIC or SYSTEM).
         {"TagRightAfterAShortDoctypeKeyword", "<!DOCTYPEm h><<<d"},
         {"ParagraphRightAfterABogusDoctype", "<!DOCTYPE a b><p>x</p><p>y"},
+        // Tags of the document's own, first met while nothing was settled.
+        {"OwnTagsMetInsideFormatting", "<b><x-a>t</x-a><x-b>u</x-b></b><p>after<x-c>v</x-c></p><x-a>w"},
     };
 
     class StreamedWalk : public testing::TestWithParam<Case>
