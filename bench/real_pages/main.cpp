@@ -7,9 +7,11 @@
 //
 //   real_pages_bench [--runs N] [--out DIR] [--root DIR] FILE...
 //
-// Two workloads: the pages one by one (each a section of one IP document, as
-// htmltoip converts several files), and all of them concatenated into one
-// HTML file. --root names the directory the pages' relative picture paths
+// Three workloads: the pages one by one (each a section of one IP document,
+// as htmltoip converts several files), all of them concatenated into one
+// HTML file, and the content of their bodies in one block of one file (as
+// pages that wrap everything in one <div> hold it: the parser finishes that
+// block only at the end). --root names the directory the pages' relative picture paths
 // start from; the concatenated file is placed so that they resolve from it as
 // well (links to the root's entries beside it and one level up). Every run is
 // a child process of its own, so that its peak resident memory is its own;
@@ -177,6 +179,27 @@ namespace
         return all;
     }
 
+    // The same with the content of each page's body, one after another,
+    // inside one <div> of one page.
+    fs::path WriteInOneBlock(const std::vector<fs::path>& files, const fs::path& all)
+    {
+        const fs::path oneBlock = all.parent_path() / "one-block.html";
+        std::ofstream out(oneBlock, std::ios::binary);
+        out << "<!DOCTYPE html>\n<html><head><title>All pages</title></head><body><div class=\"document\">\n";
+        for (const auto& file : files)
+        {
+            const std::string page = ReadFile(file);
+            std::size_t from = 0;
+            if (const std::size_t open = page.find("<body"); open != std::string::npos)
+                if (const std::size_t close = page.find('>', open); close != std::string::npos)
+                    from = close + 1;
+            const std::size_t end = page.rfind("</body>");
+            out << page.substr(from, end != std::string::npos && end >= from ? end - from : std::string::npos) << '\n';
+        }
+        out << "</div></body></html>\n";
+        return oneBlock;
+    }
+
     struct Row
     {
         std::string what;
@@ -233,6 +256,7 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     const fs::path all = WriteConcatenated(files, root, dir);
     const std::vector<fs::path> allFiles{all};
+    const std::vector<fs::path> oneBlockFiles{WriteInOneBlock(files, all)};
     const fs::path ip = dir / "pages.ip";
 
     std::vector<const ParserBackend*> parsers{&HtmlParsers::ModestBackend(), &HtmlParsers::ModestInPiecesBackend()};
@@ -248,10 +272,14 @@ int main(int argc, char** argv)
         double roundMedian; // the median of each round's ratio
     };
     std::vector<Ratio> ratios;
-    for (int workload = 0; workload < 2; ++workload)
+    const char* const workloads[] = {"pages one by one", "all pages as one file", "all bodies in one block"};
+    const char* const shortNames[] = {"pages", "all", "one block"};
+    for (int workload = 0; workload < 3; ++workload)
     {
-        const std::vector<fs::path>& input = workload == 0 ? files : allFiles;
-        std::printf("%s:\n", workload == 0 ? "pages one by one" : "all pages as one file");
+        const std::vector<fs::path>& input = workload == 0 ? files : workload == 1 ? allFiles : oneBlockFiles;
+        const double inputMegabytes =
+            workload == 2 ? static_cast<double>(fs::file_size(oneBlockFiles.front())) / 1e6 : megabytes;
+        std::printf("%s (%.1f MB):\n", workloads[workload], inputMegabytes);
         std::vector<std::function<bool()>> bodies{[&] {
             RemoveDocument(ip);
             return ConvertAll(input, ip);
@@ -261,13 +289,13 @@ int main(int argc, char** argv)
         const std::vector<RunResult> results = MeasureInTurns(runs, bodies);
         RemoveDocument(ip);
         const Row converted{"conversion (public API)", results[0]};
-        Print(converted, megabytes);
+        Print(converted, inputMegabytes);
         for (std::size_t i = 0; i < parsers.size(); ++i)
         {
             const Row parsed{std::string(parsers[i]->name) + " parse only", results[i + 1]};
-            Print(parsed, megabytes);
+            Print(parsed, inputMegabytes);
             const std::string what =
-                std::string(workload == 0 ? "pages" : "all") + ", conversion / " + parsers[i]->name + " parse only";
+                std::string(shortNames[workload]) + ", conversion / " + parsers[i]->name + " parse only";
             ratios.push_back({what, parsed.result.seconds / converted.result.seconds,
                               MedianRoundRatio(parsed.result, converted.result)});
         }

@@ -46,14 +46,6 @@ namespace HtmlToIp::detail
                 return piece;
             }
 
-            // Gives the nodes of a piece back to the parser, once they are copied.
-            static void Free(const Piece& piece) noexcept
-            {
-                for (const SettledNode& settled : piece.settled)
-                    if (!settled.open)
-                        DeleteSettledSubtree(settled.node);
-            }
-
         private:
             SettledTreeFinder finder_;
             std::size_t ownTagsKnown_ = 0;
@@ -66,8 +58,11 @@ namespace HtmlToIp::detail
         public:
             explicit PieceReader(HtmlBodyReader& reader) : reader_(reader) {}
 
-            // Reads the parser's nodes: they must stay until it returns.
-            Result<void> Copy(Piece& piece)
+            // Reads the parser's nodes. With freeCopied, gives each settled
+            // node back to the parser right after its copy, while its memory
+            // is still in the cache: freed later, a piece's nodes cost a
+            // cache miss each a second time.
+            Result<void> Copy(Piece& piece, bool freeCopied)
             {
                 copier_.LearnOwnTagNames(std::move(piece.ownTagNames));
                 if (Result<void> shells = UpdateShells(piece.htmlAttributes, piece.bodyAttributes); !shells)
@@ -89,6 +84,8 @@ namespace HtmlToIp::detail
                                                                   : CopyRest(opened - opened_.begin());
                     if (!copied)
                         return copied;
+                    if (freeCopied)
+                        DeleteSettledSubtree(settled.node);
                 }
                 return Success();
             }
@@ -129,7 +126,7 @@ namespace HtmlToIp::detail
                 if (tree->node_html != nullptr)
                     rest.htmlAttributes = CopyModestAttributes(tree->node_html);
                 rest.bodyAttributes = CopyModestAttributes(tree->node_body);
-                if (Result<void> copied = Copy(rest); !copied || mustReadWhole_)
+                if (Result<void> copied = Copy(rest, false); !copied || mustReadWhole_)
                     return copied;
                 if (Result<void> read = reader_.Read(body_, {}, true); !read)
                     return read;
@@ -227,12 +224,9 @@ namespace HtmlToIp::detail
                     Piece piece = stream.maker_.Make(tree);
                     if (!piece.settled.empty())
                     {
-                        Result<void> read = stream.reader_.Copy(piece);
+                        Result<void> read = stream.reader_.Copy(piece, true);
                         if (read)
-                        {
-                            PieceMaker::Free(piece);
                             read = stream.reader_.Read();
-                        }
                         if (!read)
                             stream.failure_ = std::move(read).error();
                     }
