@@ -1,13 +1,10 @@
 #include "html/HtmlStream.h"
 
-#include "common/HelperThread.h"
 #include "html/ModestParser.h"
 #include "html/ModestStreaming.h"
 #include "html/ModestTreeConverter.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,39 +15,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        // What the parser hands over between two chunks.
-        struct Piece
-        {
-            std::vector<SettledNode> settled;
-            std::vector<std::string> ownTagNames; // tags first met since the piece before
-            std::vector<ModestAttribute> htmlAttributes, bodyAttributes; // as they stand
-        };
-
-        // The parser's side: what of the tree is settled, found between chunks.
-        class PieceMaker
-        {
-        public:
-            // Nothing when nothing became settled. Throws only std::bad_alloc.
-            Piece Make(myhtml_tree_t* tree)
-            {
-                Piece piece;
-                finder_.Find(tree, piece.settled);
-                if (piece.settled.empty())
-                    return piece; // the tags met so far go with the next piece
-                piece.ownTagNames = OwnTagNames(tree, ownTagsKnown_);
-                ownTagsKnown_ += piece.ownTagNames.size();
-                if (tree->node_html != nullptr)
-                    piece.htmlAttributes = CopyModestAttributes(tree->node_html);
-                if (tree->node_body != nullptr)
-                    piece.bodyAttributes = CopyModestAttributes(tree->node_body);
-                return piece;
-            }
-
-        private:
-            SettledTreeFinder finder_;
-            std::size_t ownTagsKnown_ = 0;
-        };
-
         // The reader's side: copies each piece into a DOM of <html> and
         // <body> and hands it to the reader.
         class PieceReader
@@ -58,16 +22,15 @@ namespace HtmlToIp::detail
         public:
             explicit PieceReader(HtmlBodyReader& reader) : reader_(reader) {}
 
-            // Reads the parser's nodes. With freeCopied, gives each settled
-            // node back to the parser right after its copy, while its memory
-            // is still in the cache: freed later, a piece's nodes cost a
-            // cache miss each a second time.
-            Result<void> Copy(Piece& piece, bool freeCopied)
+            // Reads the parser's tree, which stands still meanwhile. With
+            // freeCopied, gives each settled node back to the parser right
+            // after its copy, while its memory is still in the cache: freed
+            // later, a piece's nodes cost a cache miss each a second time.
+            Result<void> Copy(myhtml_tree_t* tree, const std::vector<SettledNode>& piece, bool freeCopied)
             {
-                copier_.LearnOwnTagNames(std::move(piece.ownTagNames));
-                if (Result<void> shells = UpdateShells(piece.htmlAttributes, piece.bodyAttributes); !shells)
+                if (Result<void> shells = UpdateShells(tree); !shells)
                     return shells;
-                for (const SettledNode& settled : piece.settled)
+                for (const SettledNode& settled : piece)
                 {
                     const pugi::xml_node target = CopyOf(settled.parent);
                     if (settled.open)
@@ -119,14 +82,11 @@ namespace HtmlToIp::detail
                         return read;
                     return reader_.End(root);
                 }
-                Piece rest;
+                std::vector<SettledNode> rest;
                 for (myhtml_tree_node_t* child = myhtml_node_child(tree->node_body); child != nullptr;
                      child = myhtml_node_next(child))
-                    rest.settled.push_back({child, tree->node_body, false});
-                if (tree->node_html != nullptr)
-                    rest.htmlAttributes = CopyModestAttributes(tree->node_html);
-                rest.bodyAttributes = CopyModestAttributes(tree->node_body);
-                if (Result<void> copied = Copy(rest, false); !copied || mustReadWhole_)
+                    rest.push_back({child, tree->node_body, false});
+                if (Result<void> copied = Copy(tree, rest, false); !copied || mustReadWhole_)
                     return copied;
                 if (Result<void> read = reader_.Read(body_, {}, true); !read)
                     return read;
@@ -170,7 +130,7 @@ namespace HtmlToIp::detail
 
             // <html> and <body> as the parser holds them: a later <html> or
             // <body> tag may add attributes.
-            Result<void> UpdateShells(const std::vector<ModestAttribute>& html, const std::vector<ModestAttribute>& body)
+            Result<void> UpdateShells(myhtml_tree_t* tree)
             {
                 if (!body_)
                 {
@@ -179,9 +139,10 @@ namespace HtmlToIp::detail
                     if (!html_ || !body_)
                         return Error::OutOfMemory();
                 }
-                if (Result<void> copied = copier_.CopyAttributes(html, html_); !copied)
-                    return copied;
-                if (Result<void> copied = copier_.CopyAttributes(body, body_); !copied)
+                if (tree->node_html != nullptr)
+                    if (Result<void> copied = copier_.CopyAttributes(tree->node_html, html_); !copied)
+                        return copied;
+                if (Result<void> copied = copier_.CopyAttributes(tree->node_body, body_); !copied)
                     return copied;
                 std::wstring shells;
                 for (const pugi::xml_node& shell : {html_, body_})
@@ -221,10 +182,11 @@ namespace HtmlToIp::detail
                 auto& stream = *static_cast<InlineStream*>(context);
                 try
                 {
-                    Piece piece = stream.maker_.Make(tree);
-                    if (!piece.settled.empty())
+                    stream.piece_.clear();
+                    stream.finder_.Find(tree, stream.piece_);
+                    if (!stream.piece_.empty())
                     {
-                        Result<void> read = stream.reader_.Copy(piece, true);
+                        Result<void> read = stream.reader_.Copy(tree, stream.piece_, true);
                         if (read)
                             read = stream.reader_.Read();
                         if (!read)
@@ -242,14 +204,13 @@ namespace HtmlToIp::detail
             std::optional<Error> TakeFailure() { return std::move(failure_); }
 
         private:
-            PieceMaker maker_;
+            SettledTreeFinder finder_;
+            std::vector<SettledNode> piece_; // reused
             PieceReader reader_;
             std::optional<Error> failure_;
         };
 
-        // The parse of one document in chunks, the pieces read as they come:
-        // on the caller's thread between chunks, or, with a parser thread,
-        // on the caller's thread while the parser reads on.
+        // The parse of one document in chunks, the pieces read between them.
         Result<void> StreamInPieces(std::string_view utf8, const ModestParseOptions& options, HtmlBodyReader& reader,
                                     HtmlParseReport* report, bool& mustReadWhole)
         {

@@ -14,8 +14,6 @@
 
 namespace HtmlToIp::detail
 {
-    class HelperThread;
-
     // Takes a document's body piece by piece while the document is parsed.
     class HtmlBodyReader
     {

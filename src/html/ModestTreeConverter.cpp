@@ -4,8 +4,6 @@
 #include "common/Unicode.h"
 #include "html/ModestParser.h"
 
-#include <myhtml/tree.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
@@ -19,25 +17,6 @@ namespace HtmlToIp::detail
 {
     namespace
     {
-        // The UTF-8 name of a tag. The names of known tags come from MyHTML's
-        // static table; a document's own tags from the names learnt between
-        // chunks, else from the tree's table, which the parser grows as it
-        // meets them (read it only while the parser stands still).
-        std::string_view TagName(myhtml_tree_node_t* node, myhtml_tag_id_t tag, const ModestTreeCopier::Buffers& state)
-        {
-            if (tag < MyHTML_TAG_LAST_ENTRY)
-            {
-                const myhtml_tag_context_t* known = myhtml_tag_static_get_by_id(tag);
-                return known != nullptr && known->name != nullptr ? std::string_view(known->name, known->name_length)
-                                                                  : std::string_view();
-            }
-            if (const std::size_t own = tag - MyHTML_TAG_LAST_ENTRY; own < state.ownTagNames.size())
-                return state.ownTagNames[own];
-            std::size_t length = 0;
-            const char* utf8 = myhtml_tag_name_by_id(node->tree, tag, &length);
-            return utf8 != nullptr ? std::string_view(utf8, length) : std::string_view();
-        }
-
         const std::wstring& ElementName(myhtml_tree_node_t* node, ModestTreeCopier::Buffers& state)
         {
             const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
@@ -49,7 +28,9 @@ namespace HtmlToIp::detail
             std::wstring& name = state.elementNames[index];
             if (name.empty())
             {
-                name = FromUtf8(TagName(node, tag, state));
+                std::size_t length = 0;
+                const char* utf8 = myhtml_tag_name_by_id(node->tree, tag, &length);
+                name = FromUtf8(utf8 != nullptr ? std::string_view(utf8, length) : std::string_view());
                 // The tag table holds SVG's case-adjusted names (foreignObject);
                 // elsewhere names are lower case.
                 if (!svg)
@@ -69,12 +50,15 @@ namespace HtmlToIp::detail
             return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
         }
 
-        std::wstring_view ReadAttributeName(std::string_view key, myhtml_namespace_t ns, std::vector<wchar_t>& buffer)
+        std::wstring_view ReadAttributeName(myhtml_tree_attr_t* attribute, std::vector<wchar_t>& buffer)
         {
+            std::size_t length = 0;
+            const char* key = myhtml_attribute_key(attribute, &length);
             constexpr std::size_t kLongestPrefix = 6; // "xmlns:"
-            const std::wstring_view name = Widen(key, buffer, kLongestPrefix);
+            const std::wstring_view name =
+                Widen(key != nullptr ? std::string_view(key, length) : std::string_view(), buffer, kLongestPrefix);
             std::wstring_view prefix;
-            switch (ns)
+            switch (myhtml_attribute_namespace(attribute))
             {
             case MyHTML_NAMESPACE_XLINK: prefix = L"xlink:"; break;
             case MyHTML_NAMESPACE_XML: prefix = L"xml:"; break;
@@ -97,13 +81,6 @@ namespace HtmlToIp::detail
             return target.set_value(value.data(), value.size());
         }
 
-        std::string_view AttributeKey(myhtml_tree_attr_t* attribute)
-        {
-            std::size_t length = 0;
-            const char* key = myhtml_attribute_key(attribute, &length);
-            return key != nullptr ? std::string_view(key, length) : std::string_view();
-        }
-
         std::string_view AttributeValue(myhtml_tree_attr_t* attribute)
         {
             std::size_t length = 0;
@@ -111,50 +88,23 @@ namespace HtmlToIp::detail
             return value != nullptr ? std::string_view(value, length) : std::string_view();
         }
 
-        // A node's attributes as MyHTML holds them, one after another.
-        struct NodeAttributes
-        {
-            myhtml_tree_node_t* node;
-            template <typename Visit>
-            void ForEach(const Visit& visit) const
-            {
-                for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
-                     attribute = myhtml_attribute_next(attribute))
-                    if (!visit(AttributeKey(attribute), AttributeValue(attribute), myhtml_attribute_namespace(attribute)))
-                        return;
-            }
-        };
-
-        struct CopiedAttributes
-        {
-            const std::vector<ModestAttribute>& attributes;
-            template <typename Visit>
-            void ForEach(const Visit& visit) const
-            {
-                for (const ModestAttribute& attribute : attributes)
-                    if (!visit(std::string_view(attribute.key), std::string_view(attribute.value), attribute.ns))
-                        return;
-            }
-        };
-
         // Up to this many attributes, a duplicate is found among those already
         // copied; beyond it, through a set, so that time stays linear.
         constexpr std::size_t kFewAttributes = 16;
 
-        template <typename Attributes>
-        Result<void> AppendAttributes(const Attributes& attributes, pugi::xml_node created,
-                                      ModestTreeCopier::Buffers& state)
+        Result<void> AppendAttributes(myhtml_tree_node_t* node, pugi::xml_node created, ModestTreeCopier::Buffers& state)
         {
             // MyHTML keeps duplicate attributes; as in HTML5, the first wins.
             std::size_t count = 0;
-            bool failed = false;
             state.seen.clear();
-            attributes.ForEach([&](std::string_view key, std::string_view value, myhtml_namespace_t ns) {
-                const std::wstring_view name = ReadAttributeName(key, ns, state.attributeName);
-                if (count++ < kFewAttributes)
+            for (myhtml_tree_attr_t* attribute = myhtml_node_attribute_first(node); attribute != nullptr;
+                 attribute = myhtml_attribute_next(attribute), ++count)
+            {
+                const std::wstring_view name = ReadAttributeName(attribute, state.attributeName);
+                if (count < kFewAttributes)
                 {
                     if (created.attribute(name.data()))
-                        return true;
+                        continue;
                 }
                 else
                 {
@@ -162,13 +112,11 @@ namespace HtmlToIp::detail
                         for (const pugi::xml_attribute& copied : created.attributes())
                             state.seen.insert(copied.name());
                     if (!state.seen.emplace(name).second)
-                        return true;
+                        continue;
                 }
-                failed = !SetValue(created.append_attribute(name.data()), value, state.text);
-                return !failed;
-            });
-            if (failed)
-                return Error::OutOfMemory();
+                if (!SetValue(created.append_attribute(name.data()), AttributeValue(attribute), state.text))
+                    return Error::OutOfMemory();
+            }
             return Success();
         }
 
@@ -220,7 +168,7 @@ namespace HtmlToIp::detail
             pugi::xml_node created = target.append_child(ElementName(node, state).c_str());
             if (!created)
                 return Error::OutOfMemory();
-            if (Result<void> copied = AppendAttributes(NodeAttributes{node}, created, state); !copied)
+            if (Result<void> copied = AppendAttributes(node, created, state); !copied)
                 return std::move(copied).error();
             return created;
         }
@@ -271,47 +219,11 @@ namespace HtmlToIp::detail
         return AppendNode(element, target, buffers_);
     }
 
-    void ModestTreeCopier::LearnOwnTagNames(std::vector<std::string> names)
-    {
-        for (std::string& name : names)
-            buffers_.ownTagNames.push_back(std::move(name));
-    }
-
-    std::vector<std::string> OwnTagNames(myhtml_tree_t* tree, std::size_t known)
-    {
-        std::vector<std::string> names;
-        for (std::size_t tag = MyHTML_TAG_LAST_ENTRY + known; tag < tree->tags->tags_count; ++tag)
-        {
-            const myhtml_tag_context_t* context = myhtml_tag_get_by_id(tree->tags, tag);
-            names.emplace_back(context != nullptr && context->name != nullptr
-                                   ? std::string(context->name, context->name_length)
-                                   : std::string());
-        }
-        return names;
-    }
-
     Result<void> ModestTreeCopier::CopyAttributes(myhtml_tree_node_t* element, pugi::xml_node target)
     {
         if (!target.remove_attributes())
             return Error::OutOfMemory();
-        return AppendAttributes(NodeAttributes{element}, target, buffers_);
-    }
-
-    Result<void> ModestTreeCopier::CopyAttributes(const std::vector<ModestAttribute>& attributes, pugi::xml_node target)
-    {
-        if (!target.remove_attributes())
-            return Error::OutOfMemory();
-        return AppendAttributes(CopiedAttributes{attributes}, target, buffers_);
-    }
-
-    std::vector<ModestAttribute> CopyModestAttributes(myhtml_tree_node_t* element)
-    {
-        std::vector<ModestAttribute> copies;
-        NodeAttributes{element}.ForEach([&](std::string_view key, std::string_view value, myhtml_namespace_t ns) {
-            copies.push_back({std::string(key), std::string(value), ns});
-            return true;
-        });
-        return copies;
+        return AppendAttributes(element, target, buffers_);
     }
 
     Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target)

@@ -24,21 +24,6 @@ namespace HtmlToIp::detail
     // (target then holds part of the tree). Throws only std::bad_alloc.
     Result<void> AppendModestChildren(myhtml_tree_node_t* parent, pugi::xml_node target);
 
-    // An attribute as MyHTML holds it, copied: <html> and <body> gain the
-    // attributes of later tags of their name while the parser goes on.
-    struct ModestAttribute
-    {
-        std::string key;
-        std::string value;
-        myhtml_namespace_t ns;
-    };
-    std::vector<ModestAttribute> CopyModestAttributes(myhtml_tree_node_t* element);
-
-    // The names of the document's own tags (those MyHTML does not know)
-    // from the known-th on, in the order of their ids; call only while the
-    // parser stands still.
-    std::vector<std::string> OwnTagNames(myhtml_tree_t* tree, std::size_t known);
-
     // The same copy in pieces, with buffers and converted names kept from
     // one piece to the next (a document read while it is parsed).
     class ModestTreeCopier
@@ -52,12 +37,6 @@ namespace HtmlToIp::detail
         Result<pugi::xml_node> AppendElement(myhtml_tree_node_t* element, pugi::xml_node target);
         // Replaces target's attributes by copies of element's.
         Result<void> CopyAttributes(myhtml_tree_node_t* element, pugi::xml_node target);
-        Result<void> CopyAttributes(const std::vector<ModestAttribute>& attributes, pugi::xml_node target);
-
-        // The names of the tags the document brought (OwnTagNames), for a copy
-        // made while the parser goes on: the tree's table of them may then
-        // be growing. Without them, names are read from that table.
-        void LearnOwnTagNames(std::vector<std::string> names);
 
         // Reused buffers and the names already converted.
         struct Buffers
@@ -68,7 +47,6 @@ namespace HtmlToIp::detail
             std::vector<wchar_t> text;
             std::vector<wchar_t> attributeName;
             std::unordered_set<std::wstring> seen;
-            std::vector<std::string> ownTagNames; // by tag id, from MyHTML_TAG_LAST_ENTRY on
         };
 
     private:
