@@ -335,6 +335,8 @@ namespace HtmlToIp::detail
                     pugi::xml_node inner = i + 1 < frames.size() ? frames[i + 1].container : pugi::xml_node();
                     while (inner && inner.parent() != frame.container)
                         inner = inner.parent();
+                    if (i + 1 < frames.size() && !inner)
+                        continue; // not below this container: keep it all
                     const LeaveOut inRun = AnyOf(frame.run);
                     RemoveAllBut(frame.container, [&](const pugi::xml_node& child) {
                         return child == inner || (inRun && inRun(child)) ||
