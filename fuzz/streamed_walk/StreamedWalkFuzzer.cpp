@@ -1,7 +1,8 @@
 // Any bytes, read as a document: parsed and walked in pieces (the first byte
 // picks how small the pieces are), the records must be exactly those of the
-// document parsed in one piece, and freeing the parser's finished nodes on the
-// way must never touch what it still uses (the sanitizers watch). With its
+// document parsed in one piece, so must the DOM the pieces build, node by
+// node, and freeing the parser's settled nodes on the way must never touch
+// what it still uses (the sanitizers watch). With its
 // bit 64 set, the first byte also has the texts rendered beside the walk on a
 // kept thread, as Convert renders them.
 #include "common/HelperThread.h"
@@ -9,6 +10,8 @@
 #include "css/ElementPresentation.h"
 #include "html/HtmlReader.h"
 #include "walker/HtmlDocumentWalker.h"
+
+#include "StreamedWalkSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         context.renderer = &renderer;
     const std::string streamed = Stored(WalkHtmlUtf8(utf8, context, nullptr, chunkBytes));
     if (whole != streamed || whole == "error")
+        std::abort();
+    if (streamed_walk::StreamedBody(utf8, chunkBytes) != streamed_walk::WholeBody(utf8))
         std::abort();
     return 0;
 }
