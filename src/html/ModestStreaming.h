@@ -16,9 +16,10 @@ namespace HtmlToIp::detail
         myhtml_tree_node_t* node;
         myhtml_tree_node_t* parent;
         // An element still open: its children so far that are settled
-        // follow as nodes of their own, later ones in later calls, and it
-        // comes once more, not open, when it ends (with the children it has
-        // left then).
+        // follow as nodes of their own, later ones in later calls, and once
+        // it has ended and is settled it comes once more, not open, standing
+        // for the children it has left then (and those of any element
+        // inside it that was handed over open).
         bool open = false;
     };
 
