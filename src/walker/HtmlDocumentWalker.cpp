@@ -287,10 +287,16 @@ namespace HtmlToIp::detail
                         frames.pop_back();
                         continue;
                     }
-                    if (isOpen(child) && !MayEnterOpen(child))
-                        return; // walked once it has ended
-                    frame.walked = child;
+                    // An element still being parsed is walked into while it
+                    // reads as a container, which its attributes and style
+                    // alone decide; any other is walked once it has ended.
+                    const bool open = isOpen(child);
+                    if (open && !IsContainerKind(child))
+                        return;
                     const Role role = RoleOf(child);
+                    if (open && role != Role::Container)
+                        return;
+                    frame.walked = child;
                     if (role == Role::Inline)
                     {
                         frame.run.push_back(child);
@@ -309,13 +315,10 @@ namespace HtmlToIp::detail
                 }
             }
 
-            // An element still being parsed is walked into while it reads as
-            // a container, which its attributes and style alone decide.
-            bool MayEnterOpen(const pugi::xml_node& element) const
+            static bool IsContainerKind(const pugi::xml_node& element)
             {
                 const ElementKind kind = TraitsOf(element.name()).kind;
-                return (kind == ElementKind::Container || kind == ElementKind::TablePart) &&
-                       RoleOf(element) == Role::Container;
+                return kind == ElementKind::Container || kind == ElementKind::TablePart;
             }
 
             // Removes what each container's walk is done with: every child
