@@ -5,11 +5,13 @@
 
 #include "common/HelperThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -67,8 +69,18 @@ namespace HtmlToIp::detail
                 if (wake)
                     changed_.notify_one();
                 RunBatch();
-                while (RunShared())
+                for (;;)
                 {
+                    if (RunShared())
+                        continue;
+                    // The helper gives back the rest of a batch it holds
+                    // once it has seen closing_, after its current item.
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex_);
+                        if (!helperHolds_ && batches_.empty())
+                            break;
+                    }
+                    std::this_thread::yield();
                 }
                 helper_->Wait();
                 started_ = false;
@@ -98,8 +110,15 @@ namespace HtmlToIp::detail
                 const std::lock_guard<std::mutex> lock(mutex_);
                 batches_.push_back(std::move(batch_)); // no effect when it throws
                 wake = helperWaits_;
+                // A batch the helper emptied comes back: the memory of a
+                // vector stays with the thread that allocated it.
+                batch_ = {};
+                if (!spare_.empty())
+                {
+                    batch_ = std::move(spare_.back());
+                    spare_.pop_back();
+                }
             }
-            batch_ = {};
             if (wake)
                 changed_.notify_one();
         }
@@ -118,6 +137,10 @@ namespace HtmlToIp::detail
             return true;
         }
 
+        // Until the caller closes, the helper takes a whole batch at a time:
+        // taking items one by one under the lock had the two threads wait
+        // for each other thousands of times a second. Once closing, it gives
+        // back what it holds and both take one item at a time.
         static void Run(void* self) noexcept
         {
             auto& shared = *static_cast<SharedWork*>(self);
@@ -129,10 +152,48 @@ namespace HtmlToIp::detail
                 shared.helperWaits_ = false;
                 if (shared.batches_.empty())
                     return; // closing, and nothing is left
-                Item item(shared.TakeNext());
+                if (shared.closing_)
+                {
+                    Item item(shared.TakeNext());
+                    lock.unlock();
+                    shared.work_(item);
+                    lock.lock();
+                    continue;
+                }
+                std::vector<Item> held = std::move(shared.batches_.front());
+                std::size_t next = shared.frontTaken_;
+                shared.batches_.pop_front();
+                shared.frontTaken_ = 0;
+                shared.helperHolds_ = true;
                 lock.unlock();
-                shared.work_(item);
+                while (next < held.size())
+                {
+                    shared.work_(held[next++]);
+                    if (shared.closing_)
+                        break;
+                }
                 lock.lock();
+                shared.helperHolds_ = false;
+                if (next < held.size())
+                {
+                    // The rest goes back to be shared, behind the batch the
+                    // caller may be taking from.
+                    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(next));
+                    try
+                    {
+                        shared.batches_.push_back(std::move(held));
+                        continue;
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        // Out of memory: the rest runs here.
+                        lock.unlock();
+                        for (Item& item : held)
+                            shared.work_(item);
+                        lock.lock();
+                    }
+                }
+                shared.Recycle(std::move(held));
             }
         }
 
@@ -142,10 +203,27 @@ namespace HtmlToIp::detail
             Item item(std::move(batches_.front()[frontTaken_]));
             if (++frontTaken_ == batches_.front().size())
             {
+                Recycle(std::move(batches_.front()));
                 batches_.pop_front();
                 frontTaken_ = 0;
             }
             return item;
+        }
+
+        // Under mutex_: keeps an emptied batch's memory for the caller's next.
+        void Recycle(std::vector<Item>&& batch) noexcept
+        {
+            batch.clear();
+            if (batch.capacity() == 0 || spare_.size() >= kSpares)
+                return;
+            try
+            {
+                spare_.push_back(std::move(batch));
+            }
+            catch (const std::bad_alloc&)
+            {
+                // It is freed here instead.
+            }
         }
 
         HelperThread* helper_;
@@ -158,6 +236,9 @@ namespace HtmlToIp::detail
         std::deque<std::vector<Item>> batches_; // handed over; the front one from frontTaken_ on
         std::size_t frontTaken_ = 0;
         bool helperWaits_ = false;
-        bool closing_ = false;
+        bool helperHolds_ = false;       // the helper runs a batch it took whole
+        std::atomic<bool> closing_{false}; // read by the helper between its items
+        static constexpr std::size_t kSpares = 4;
+        std::vector<std::vector<Item>> spare_; // emptied batches, for the caller's next
     };
 }

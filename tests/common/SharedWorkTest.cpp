@@ -83,6 +83,37 @@ namespace HtmlToIp::detail
             EXPECT_EQ(runs.threads.count(std::this_thread::get_id()), 0u);
         }
 
+        TEST(SharedWork, ABatchTheHelperHoldsIsSharedOnceTheCallerFinishes)
+        {
+            // Every item goes to the helper in one batch. While the helper
+            // runs its first, the caller reaches Finish with nothing of its
+            // own: it must get part of the rest, not wait for all of it.
+            HelperThread helper;
+            Runs runs(8);
+            std::atomic<bool> finishing{false};
+            std::atomic<int> taken{0};
+            auto work = [&](std::size_t& item) noexcept {
+                if (taken++ == 0)
+                {
+                    WaitFor([&] { return finishing.load(); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                else
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                runs.Note(item);
+            };
+            SharedWork<std::size_t, decltype(work)> shared(&helper, work, runs.times.size());
+            for (std::size_t item = 0; item < runs.times.size(); ++item)
+                shared.Add(item);
+            ASSERT_TRUE(WaitFor([&] { return taken.load() == 1; })) << "the helper took nothing";
+            finishing = true;
+            shared.Finish();
+            EXPECT_TRUE(runs.EachOnce());
+            EXPECT_EQ(runs.threads.count(std::this_thread::get_id()), 1u) << "the caller ran none of the helper's batch";
+        }
+
         TEST(SharedWork, BothThreadsTakeItemsAndWithoutHelperOnlyTheCaller)
         {
             // The first item taken waits until the other thread has taken
