@@ -4,6 +4,7 @@
 // and at the end both take what is left until none is.
 
 #include "common/HelperThread.h"
+#include "common/SpinLock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -60,14 +62,8 @@ namespace HtmlToIp::detail
                 {
                     // The batch stays with the caller, which runs it below.
                 }
-                bool wake = false;
-                {
-                    const std::lock_guard<std::mutex> lock(mutex_);
-                    closing_ = true;
-                    wake = helperWaits_;
-                }
-                if (wake)
-                    changed_.notify_one();
+                closing_ = true;
+                WakeHelper();
                 RunBatch();
                 for (;;)
                 {
@@ -76,7 +72,7 @@ namespace HtmlToIp::detail
                     // The helper gives back the rest of a batch it holds
                     // once it has seen closing_, after its current item.
                     {
-                        const std::lock_guard<std::mutex> lock(mutex_);
+                        const std::lock_guard<SpinLock> lock(queueLock_);
                         if (!helperHolds_ && batches_.empty())
                             break;
                     }
@@ -105,11 +101,9 @@ namespace HtmlToIp::detail
         {
             if (batch_.empty())
                 return;
-            bool wake = false;
             {
-                const std::lock_guard<std::mutex> lock(mutex_);
+                const std::lock_guard<SpinLock> lock(queueLock_);
                 batches_.push_back(std::move(batch_)); // no effect when it throws
-                wake = helperWaits_;
                 // A batch the helper emptied comes back: the memory of a
                 // vector stays with the thread that allocated it.
                 batch_ = {};
@@ -119,7 +113,17 @@ namespace HtmlToIp::detail
                     spare_.pop_back();
                 }
             }
-            if (wake)
+            WakeHelper();
+        }
+
+        void WakeHelper() noexcept
+        {
+            bool sleeps = false;
+            {
+                const std::lock_guard<std::mutex> lock(sleepMutex_);
+                sleeps = helperSleeps_;
+            }
+            if (sleeps)
                 changed_.notify_one();
         }
 
@@ -128,36 +132,42 @@ namespace HtmlToIp::detail
         // waits for more than one item of the other's.
         bool RunShared() noexcept
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (batches_.empty())
-                return false;
-            Item item(TakeNext());
-            lock.unlock();
-            work_(item);
+            std::optional<Item> item;
+            {
+                const std::lock_guard<SpinLock> lock(queueLock_);
+                if (batches_.empty())
+                    return false;
+                item.emplace(TakeNext());
+            }
+            work_(*item);
             return true;
         }
 
-        // Until the caller closes, the helper takes a whole batch at a time:
-        // taking items one by one under the lock had the two threads wait
-        // for each other thousands of times a second. Once closing, it gives
-        // back what it holds and both take one item at a time.
+        // Until the caller closes, the helper takes a whole batch at a time,
+        // so that the two threads seldom meet at the queue. Once closing,
+        // it gives back what it has not started and both take one item at
+        // a time.
         static void Run(void* self) noexcept
         {
             auto& shared = *static_cast<SharedWork*>(self);
-            std::unique_lock<std::mutex> lock(shared.mutex_);
             for (;;)
             {
-                shared.helperWaits_ = true;
-                shared.changed_.wait(lock, [&] { return !shared.batches_.empty() || shared.closing_; });
-                shared.helperWaits_ = false;
+                std::unique_lock<SpinLock> queue(shared.queueLock_);
                 if (shared.batches_.empty())
-                    return; // closing, and nothing is left
+                {
+                    queue.unlock();
+                    // Nothing is added once closing: Finish runs on the
+                    // thread that adds.
+                    if (shared.closing_)
+                        return;
+                    shared.Sleep();
+                    continue;
+                }
                 if (shared.closing_)
                 {
                     Item item(shared.TakeNext());
-                    lock.unlock();
+                    queue.unlock();
                     shared.work_(item);
-                    lock.lock();
                     continue;
                 }
                 std::vector<Item> held = std::move(shared.batches_.front());
@@ -165,14 +175,14 @@ namespace HtmlToIp::detail
                 shared.batches_.pop_front();
                 shared.frontTaken_ = 0;
                 shared.helperHolds_ = true;
-                lock.unlock();
+                queue.unlock();
                 while (next < held.size())
                 {
                     shared.work_(held[next++]);
                     if (shared.closing_)
                         break;
                 }
-                lock.lock();
+                queue.lock();
                 shared.helperHolds_ = false;
                 if (next < held.size())
                 {
@@ -187,17 +197,35 @@ namespace HtmlToIp::detail
                     catch (const std::bad_alloc&)
                     {
                         // Out of memory: the rest runs here.
-                        lock.unlock();
+                        queue.unlock();
                         for (Item& item : held)
                             shared.work_(item);
-                        lock.lock();
+                        queue.lock();
                     }
                 }
                 shared.Recycle(std::move(held));
             }
         }
 
-        // Under mutex_, with a batch there: the front batch's next item.
+        // The helper waits until a batch is there or the caller closes.
+        // helperSleeps_ is set before the queue is looked at, under
+        // sleepMutex_, which a caller that hands over takes after the
+        // queue: either the helper sees the batch or the caller sees it
+        // sleep and wakes it.
+        void Sleep() noexcept
+        {
+            std::unique_lock<std::mutex> lock(sleepMutex_);
+            helperSleeps_ = true;
+            changed_.wait(lock, [&] {
+                if (closing_)
+                    return true;
+                const std::lock_guard<SpinLock> queue(queueLock_);
+                return !batches_.empty();
+            });
+            helperSleeps_ = false;
+        }
+
+        // Under queueLock_, with a batch there: the front batch's next item.
         Item TakeNext() noexcept
         {
             Item item(std::move(batches_.front()[frontTaken_]));
@@ -210,7 +238,7 @@ namespace HtmlToIp::detail
             return item;
         }
 
-        // Under mutex_: keeps an emptied batch's memory for the caller's next.
+        // Under queueLock_: keeps an emptied batch's memory for the caller's next.
         void Recycle(std::vector<Item>&& batch) noexcept
         {
             batch.clear();
@@ -231,14 +259,19 @@ namespace HtmlToIp::detail
         std::size_t batchSize_;
         std::vector<Item> batch_; // added, not yet handed over
         bool started_ = false;    // the helper runs Run
-        std::mutex mutex_;
-        std::condition_variable changed_;
+        std::atomic<bool> closing_{false}; // read by the helper between its items
+
+        // The queue, taken by both threads for a few instructions at a time.
+        SpinLock queueLock_;
         std::deque<std::vector<Item>> batches_; // handed over; the front one from frontTaken_ on
         std::size_t frontTaken_ = 0;
-        bool helperWaits_ = false;
-        bool helperHolds_ = false;       // the helper runs a batch it took whole
-        std::atomic<bool> closing_{false}; // read by the helper between its items
+        bool helperHolds_ = false; // the helper runs a batch it took whole
         static constexpr std::size_t kSpares = 4;
         std::vector<std::vector<Item>> spare_; // emptied batches, for the caller's next
+
+        // The helper's sleep while the queue is empty.
+        std::mutex sleepMutex_;
+        std::condition_variable changed_;
+        bool helperSleeps_ = false;
     };
 }
