@@ -1,5 +1,6 @@
 #include "common/HelperThread.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -13,6 +14,15 @@ namespace HtmlToIp::detail
 {
     namespace
     {
+        constexpr std::chrono::microseconds kLookBeforeSleeping{20};
+
+        void Pause() noexcept
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+
         long ThisProcess() noexcept
         {
 #ifdef _WIN32
@@ -79,6 +89,13 @@ namespace HtmlToIp::detail
     {
         if (!state_ || startedIn_ != ThisProcess())
             return; // no job can have been started
+        // The job is mostly about to return (the last of work shared
+        // between the threads): looking again for a few microseconds spares
+        // a sleep and a wake-up, each an exit to the host on a virtual
+        // machine, on the caller's path.
+        const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+        while (state_->running.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            Pause();
         std::unique_lock<std::mutex> lock(state_->mutex);
         state_->changed.wait(lock, [this] { return !state_->running; });
     }

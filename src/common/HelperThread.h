@@ -4,6 +4,7 @@
 // here, as much as compressing 25 KB; a kept thread waits for its next job
 // instead.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,9 @@ namespace HtmlToIp::detail
             std::condition_variable changed;
             void (*job)(void*) = nullptr;
             void* context = nullptr;
-            bool running = false; // a job was started and has not returned
+            // A job was started and has not returned; written under mutex,
+            // read without it by Wait's first look.
+            std::atomic<bool> running{false};
             bool stop = false;
         };
         static void Run(State& state);
