@@ -36,6 +36,7 @@ namespace HtmlToIp::detail
         SharedWork(HelperThread* helper, Work& work, std::size_t batchSize = 16)
             : helper_(helper), work_(work), batchSize_(batchSize)
         {
+            spare_.reserve(kSpares);
         }
         ~SharedWork() { Finish(); }
         SharedWork(const SharedWork&) = delete;
@@ -101,18 +102,21 @@ namespace HtmlToIp::detail
         {
             if (batch_.empty())
                 return;
+            std::vector<Item> reused;
             {
                 const std::lock_guard<SpinLock> lock(queueLock_);
                 batches_.push_back(std::move(batch_)); // no effect when it throws
-                // A batch the helper emptied comes back: the memory of a
-                // vector stays with the thread that allocated it.
-                batch_ = {};
                 if (!spare_.empty())
                 {
-                    batch_ = std::move(spare_.back());
+                    reused = std::move(spare_.back());
                     spare_.pop_back();
                 }
             }
+            // A batch the helper ran comes back with its items: they and the
+            // vector are freed or reused on the thread that allocated them,
+            // not in the other's heap, whose lock that would take.
+            reused.clear();
+            batch_ = std::move(reused);
             WakeHelper();
         }
 
@@ -204,6 +208,7 @@ namespace HtmlToIp::detail
                     }
                 }
                 shared.Recycle(std::move(held));
+                queue.unlock(); // before held goes, should it not have been kept
             }
         }
 
@@ -238,20 +243,12 @@ namespace HtmlToIp::detail
             return item;
         }
 
-        // Under queueLock_: keeps an emptied batch's memory for the caller's next.
+        // Under queueLock_: keeps a batch whose items have run for the
+        // caller's next, which clears it.
         void Recycle(std::vector<Item>&& batch) noexcept
         {
-            batch.clear();
-            if (batch.capacity() == 0 || spare_.size() >= kSpares)
-                return;
-            try
-            {
-                spare_.push_back(std::move(batch));
-            }
-            catch (const std::bad_alloc&)
-            {
-                // It is freed here instead.
-            }
+            if (batch.capacity() != 0 && spare_.size() < spare_.capacity())
+                spare_.push_back(std::move(batch)); // within capacity: no allocation under the lock
         }
 
         HelperThread* helper_;
@@ -267,7 +264,7 @@ namespace HtmlToIp::detail
         std::size_t frontTaken_ = 0;
         bool helperHolds_ = false; // the helper runs a batch it took whole
         static constexpr std::size_t kSpares = 4;
-        std::vector<std::vector<Item>> spare_; // emptied batches, for the caller's next
+        std::vector<std::vector<Item>> spare_; // batches that have run, for the caller's next
 
         // The helper's sleep while the queue is empty.
         std::mutex sleepMutex_;
