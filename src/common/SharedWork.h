@@ -29,6 +29,7 @@ namespace HtmlToIp::detail
     {
         static_assert(std::is_nothrow_invocable_v<Work&, Item&>, "work must not throw");
         static_assert(std::is_nothrow_move_constructible_v<Item>);
+        static_assert(std::is_nothrow_move_assignable_v<Item>); // a batch given back is erased from the front
 
     public:
         // Items go to the helper batchSize at a time: waking it for each
