@@ -1,5 +1,7 @@
 #include "common/HelperThread.h"
 
+#include "common/SpinLock.h"
+
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -15,13 +17,6 @@ namespace HtmlToIp::detail
     namespace
     {
         constexpr std::chrono::microseconds kLookBeforeSleeping{20};
-
-        void Pause() noexcept
-        {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
 
         long ThisProcess() noexcept
         {
@@ -95,7 +90,7 @@ namespace HtmlToIp::detail
         // machine, on the caller's path.
         const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
         while (state_->running.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-            Pause();
+            PauseInSpin();
         std::unique_lock<std::mutex> lock(state_->mutex);
         state_->changed.wait(lock, [this] { return !state_->running; });
     }

@@ -11,6 +11,16 @@
 
 namespace HtmlToIp::detail
 {
+    // Tells the processor that this thread waits in a loop for another, so
+    // that it spends less on the loop and leaves its core's shared units to
+    // the other thread.
+    inline void PauseInSpin() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
     class SpinLock
     {
     public:
@@ -22,7 +32,7 @@ namespace HtmlToIp::detail
                     // The holder may have lost its processor: then only
                     // giving ours up lets it finish.
                     if (++spins < kSpinsBeforeYield)
-                        Pause();
+                        PauseInSpin();
                     else
                         std::this_thread::yield();
                 }
@@ -37,13 +47,6 @@ namespace HtmlToIp::detail
 
     private:
         static constexpr int kSpinsBeforeYield = 128;
-
-        static void Pause() noexcept
-        {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
 
         std::atomic<bool> flag_{false};
     };
